@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "db/codetypes.h"
+#include "db/errors.h"
+#include "db/fbclient.h"
+#include "db/variant.h"
+#include "meta/objlist.h"
+
+// The database session and the root of the loaded catalogue. Exactly one instance, DB.
+class TDB {
+ public:
+  // Creates the session objects and registers the code tables; does not connect.
+  TDB();
+  ~TDB();
+  TDB(const TDB&) = delete;
+  TDB& operator=(const TDB&) = delete;
+
+  std::unique_ptr<fb::Attachment> CreateIBDB();
+  std::unique_ptr<fb::Transaction> CreateIBTRS();
+  std::unique_ptr<fb::Transaction> CreateIBTRC();
+  // Statements on the read (S) and write (C) transaction; the caller owns them.
+  std::unique_ptr<fb::Statement> CreateIBSQLS();
+  std::unique_ptr<fb::Statement> CreateIBSQLC();
+
+  // The database file; by default "base.fdb" in the folder of the executable.
+  QString DatabaseName() const;
+  void SetDatabaseName(const QString& APath) { FDatabaseName = APath; }
+
+  void Connect();
+  void Disconnect();
+  void StartTransaction();
+  void CommitTransaction();
+  void RollbackTransaction();
+  bool InTransaction() const { return FTransC && FTransC->Active(); }
+  int GetGenId(const QString& AGenName);
+  void Load();
+  void Clear();
+  bool Login(const Variant& ALog, const Variant& APas);
+
+  // The handler of every error that reaches the event loop: shows its text (with inner
+  // errors) in the "Ошибка" box; the silent abort shows nothing.
+  static void ErrorHook(const std::exception_ptr& AError);
+
+  // Code tables and value conversion.
+  TFldType CodeToFldType(const Variant& ACode);
+  TFKRule CodeToFKRule(const Variant& ACode);
+  TFormulaFunc CodeToFormulaFunc(const Variant& ACode);
+  TFilterTreeType CodeToFilterTreeType(const Variant& ACode);
+  TCtrlType CodeToCtrlTreeType(const Variant& ACode);
+  TAcc CodeToAcc(const Variant& ACode);
+  TDateGrp CodeToDateGrp(const Variant& ACode);
+  Variant FldTypeToCode(TFldType AFldType);
+  Variant FKRuleToCode(TFKRule AFKRule);
+  Variant FormulaFuncToCode(TFormulaFunc AFormulaFunc);
+  Variant FilterTreeTypeToCode(TFilterTreeType AFilterTreeType);
+  Variant CtrlTreeTypeToCode(TCtrlType ACtrlType);
+  Variant AccToCode(TAcc AAcc);
+  Variant DateGrpToCode(TDateGrp ADateGrp);
+  QString FldTypeToCapt(TFldType AFldType);
+  QString FormulaFuncToCapt(TFormulaFunc AFormulaFunc);
+  QString FilterTreeTypeToCapt(TFilterTreeType AFilterTreeType);
+  QString CtrlTreeTypeToCapt(TCtrlType ACtrlType);
+  QString AccToName(TAcc AAcc);
+  QString DateGrpToName(TDateGrp ADateGrp);
+  QString DateGrpToShort(TDateGrp ADateGrp);
+  QString FKRuleToSQL(TFKRule AFKRule);
+  Variant StrToVarByFldType(const QString& AValue, TFldType AFldType);
+  QString VarToStrByFldType(const Variant& AValue, TFldType AFldType);
+
+  std::vector<TFldTypeRec> FldTypeTable;
+  std::vector<TFKRuleRec> FKRuleTable;
+  std::vector<TFormulaFuncRec> FormulaFuncTable;
+  std::vector<TFilterTreeTypeRec> FilterTreeTypeTable;
+  std::vector<TCtrlTypeRec> CtrlTypeTable;
+  std::vector<TAccRec> AccTable;
+  std::vector<TDateGrpRec> DateGrpTable;
+
+  std::unique_ptr<TObjList> ObjList;
+  int CurrentUserId = 0;
+  QString CurrentUserName;
+  bool Loaded() const { return FLoaded; }
+  bool Connected() const { return FConnected; }
+
+  fb::Attachment& Connection() { return *FConnection; }
+
+ private:
+  void RegisterCodeTables();
+  void FldTypeTableLoad();
+  void FKRuleTableLoad();
+  void FormulaFuncTableLoad();
+  void FilterTreeTypeTableLoad();
+  void CtrlTypeTableLoad();
+  void AccTableLoad();
+  void DateGrpLoad();
+
+  QString FDatabaseName;
+  std::unique_ptr<fb::Attachment> FConnection;
+  std::unique_ptr<fb::Transaction> FTransS;
+  std::unique_ptr<fb::Transaction> FTransC;
+  std::unique_ptr<fb::Statement> IBSQLS;
+  std::unique_ptr<fb::Statement> IBSQLC;
+  bool FFldTypeLoaded = false, FFKRuleLoaded = false, FFormulaFuncLoaded = false,
+       FFilterTreeTypeLoaded = false, FCtrlTypeLoaded = false, FAccLoaded = false,
+       FDateGrpLoaded = false;
+  bool FLoaded = false;
+  bool FConnected = false;
+};
+
+// The one session; set by the TDB constructor, cleared by its destructor.
+extern TDB* DB;
+
+// The connection account; the password is a setting whose default is the engine's
+// classic one. Neither is ever shown or logged.
+fb::ConnectParams ConnectionParams();
+
+// Text shown when a second program holds the database.
+inline const char* const kSecondCopyMessage = "Нельзя запускать еще одну копию программы.";
+
+// Formats and shows a debug message when ShowDebMsg is on (the text is not even formatted
+// otherwise).
+void DebMsgFmt(const QString& AFormat, std::initializer_list<Variant> AArgs);

@@ -1,0 +1,21 @@
+#include "db/uihooks.h"
+
+#include <cstdio>
+
+bool DevMode = false;
+bool ShowDebMsg = false;
+
+namespace {
+TUserInterface* gUi = nullptr;
+}
+
+void SetUserInterface(TUserInterface* AUi) { gUi = AUi; }
+TUserInterface* UserInterface() { return gUi; }
+
+void DebMsg(const QString& AText) {
+  if (!ShowDebMsg) return;
+  if (gUi)
+    gUi->ShowMessage(AText);
+  else
+    std::fprintf(stderr, "%s\n", AText.toLocal8Bit().constData());
+}

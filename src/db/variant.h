@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <variant>
+
+// The value of one field: empty (never assigned), null (the database NULL), integer, string,
+// boolean, floating number or date.
+class Variant {
+ public:
+  enum class Type { Empty, Null, Int, String, Bool, Double, Date };
+
+  Variant() = default;
+  Variant(int AValue) : FValue(qint64(AValue)) {}
+  Variant(qint64 AValue) : FValue(AValue) {}
+  Variant(const QString& AValue) : FValue(AValue) {}
+  Variant(const char* AValue) : FValue(QString::fromUtf8(AValue)) {}
+  Variant(bool AValue) : FValue(AValue) {}
+  Variant(double AValue) : FValue(AValue) {}
+  Variant(const QDate& AValue) : FValue(AValue) {}
+
+  static Variant Null();
+
+  Type type() const { return static_cast<Type>(FValue.index()); }
+  bool isEmpty() const { return type() == Type::Empty; }
+  bool isNull() const { return type() == Type::Null; }
+  // Holds a value: neither empty nor null.
+  bool isAssigned() const { return !isEmpty() && !isNull(); }
+  bool isNumeric() const { return type() == Type::Int || type() == Type::Double; }
+
+  // Strict conversions: empty raises "Variant is empty", null "Variant is null",
+  // a value of another kind converts by the usual variant rules or raises.
+  qint64 toInt() const;
+  bool toBool() const;
+  double toDouble() const;
+  QDate toDate() const;
+  // Text of the value; empty and null give "".
+  QString toString() const;
+
+  // Same kind and value; integers and floats compare by number; empty and null only equal
+  // themselves.
+  bool operator==(const Variant& AOther) const;
+  bool operator!=(const Variant& AOther) const { return !(*this == AOther); }
+
+  // Name of the kind as the variant errors spell it ("Integer", "String", ...).
+  static QString typeName(Type AType);
+
+ private:
+  struct NullTag {
+    bool operator==(const NullTag&) const = default;
+  };
+  using Storage = std::variant<std::monostate, NullTag, qint64, QString, bool, double, QDate>;
+  explicit Variant(Storage AValue) : FValue(std::move(AValue)) {}
+  [[noreturn]] void raiseConvert(Type ATo) const;
+  void checkAssigned() const;
+
+  Storage FValue;
+};

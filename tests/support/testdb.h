@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "db/tdb.h"
+
+// Passwords the test databases give their users.
+QString TestPassword(const QString& ALogin);
+
+// A private database file in its own temporary folder: a copy of the database that the
+// initial-database routine makes once per test run.
+class TestDatabase {
+ public:
+  TestDatabase();
+  QString Path() const { return FDir.filePath(QStringLiteral("base.fdb")); }
+  const QTemporaryDir& Dir() const { return FDir; }
+  // The database made by the routine for this run.
+  static QString TemplatePath();
+
+ private:
+  QTemporaryDir FDir;
+};
+
+// A fixture with its own database and a connected session.
+class DbTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  TestDatabase File;
+  std::unique_ptr<TDB> Db;
+};
+
+// Runs a statement on the write transaction inside its own bracket (for test set-up).
+void ExecWrite(const QString& ASql);
+
+// Starts a second process that attaches to APath and holds it until the returned guard is
+// destroyed. Returns only once the attachment exists.
+class HeldDatabase {
+ public:
+  explicit HeldDatabase(const QString& APath);
+  ~HeldDatabase();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> FImpl;
+};
+
+// Entry point of the holding process (called from the test main when asked).
+int HoldDatabaseMain(int argc, char** argv);
