@@ -1,4 +1,5 @@
 #pragma once
+// Team rules (read before changing anything): DEVELOPERS.md at the repository root.
 
 #include <QString>
 #include <memory>

@@ -1,4 +1,5 @@
 #pragma once
+// Team rules for tests, commits and shared files: DEVELOPERS.md at the repository root.
 
 #include <QString>
 #include <QTemporaryDir>
