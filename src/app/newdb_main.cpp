@@ -1,9 +1,9 @@
 // korvalen-newdb <path>: creates a new database from the initial-database definition.
+#include <termios.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QTextStream>
 #include <cstdio>
-#include <termios.h>
-#include <unistd.h>
 
 #include "db/errors.h"
 #include "db/newdb.h"
@@ -36,8 +36,9 @@ QString passwordFor(const QString& ALogin) {
                              : "KORVALEN_PASSWORD_" + ALogin.toUpper().toLatin1();
   if (qEnvironmentVariableIsSet(var.constData())) return qEnvironmentVariable(var.constData());
   if (!isatty(STDIN_FILENO))
-    throw Exception(QStringLiteral("Не задан пароль пользователя %1: задайте переменную окружения %2.")
-                        .arg(ALogin, QString::fromLatin1(var)));
+    throw Exception(
+        QStringLiteral("Не задан пароль пользователя %1: задайте переменную окружения %2.")
+            .arg(ALogin, QString::fromLatin1(var)));
   for (;;) {
     const QString first = readHidden(QStringLiteral("Пароль пользователя %1: ").arg(ALogin));
     const QString second = readHidden(QStringLiteral("Повторите пароль: "));

@@ -32,7 +32,8 @@ void loadTable(std::vector<Rec>& ATable, bool& ALoaded, const QString& ATableNam
   const int sidCol = sql->FieldIndex(ATableName + QStringLiteral("_SID"));
   for (; !sql->Eof(); sql->Next()) {
     const QString sid = sql->Field(sidCol).toString();
-    auto it = std::find_if(ATable.begin(), ATable.end(), [&](const Rec& r) { return r.SId == sid; });
+    auto it =
+        std::find_if(ATable.begin(), ATable.end(), [&](const Rec& r) { return r.SId == sid; });
     if (it == ATable.end()) {
       if (AUnknown.isEmpty()) continue;
       RaiseExceptionPosFmt(AUnknown, {sid});
@@ -68,10 +69,14 @@ double roundHalfAway(double AValue, int ADigits) {
 
 int decimalsOf(TFldType AFldType) {
   switch (AFldType) {
-    case ftNum182: return 2;
-    case ftNum183: return 3;
-    case ftNum184: return 4;
-    default: return -1;
+    case ftNum182:
+      return 2;
+    case ftNum183:
+      return 3;
+    case ftNum184:
+      return 4;
+    default:
+      return -1;
   }
 }
 
@@ -92,47 +97,90 @@ double parseFixed4(const QString& AValue) {
 
 void TDB::RegisterCodeTables() {
   registerAll(FldTypeTable, &TFldTypeRec::FldType,
-              {{"PK", ftPK}, {"String", ftString}, {"FK", ftFK}, {"Integ", ftInt},
-               {"Boolean", ftBoolean}, {"Num182", ftNum182}, {"Num183", ftNum183},
-               {"Num184", ftNum184}, {"Date", ftDate}, {"Formula", ftFormula},
+              {{"PK", ftPK},
+               {"String", ftString},
+               {"FK", ftFK},
+               {"Integ", ftInt},
+               {"Boolean", ftBoolean},
+               {"Num182", ftNum182},
+               {"Num183", ftNum183},
+               {"Num184", ftNum184},
+               {"Date", ftDate},
+               {"Formula", ftFormula},
                {"ObjTempl", ftObjTempl}});
   registerAll(FKRuleTable, &TFKRuleRec::FKRule,
               {{"NoAction", fkNoAction}, {"Cascade", fkCascade}, {"SetNull", fkSetNull}});
   registerAll(FormulaFuncTable, &TFormulaFuncRec::FormulaFunc,
-              {{"Add", ffAdd}, {"Ded", ffDed}, {"Mul", ffMul}, {"Div", ffDiv}, {"Rate", ffRate},
-               {"CurD", ffCurD}, {"CurU", ffCurU}, {"ParId", ffParId}});
+              {{"Add", ffAdd},
+               {"Ded", ffDed},
+               {"Mul", ffMul},
+               {"Div", ffDiv},
+               {"Rate", ffRate},
+               {"CurD", ffCurD},
+               {"CurU", ffCurU},
+               {"ParId", ffParId}});
   registerAll(FilterTreeTypeTable, &TFilterTreeTypeRec::FilterTreeType,
-              {{"And", fttAnd}, {"Or", fttOr}, {"Equal", fttEqual}, {"Greater", fttGreater},
-               {"Less", fttLess}, {"Empty", fttEmpty}, {"Containing", fttContaining},
-               {"Between", fttBetween}, {"In", fttIn}, {"Exist", fttExist}});
+              {{"And", fttAnd},
+               {"Or", fttOr},
+               {"Equal", fttEqual},
+               {"Greater", fttGreater},
+               {"Less", fttLess},
+               {"Empty", fttEmpty},
+               {"Containing", fttContaining},
+               {"Between", fttBetween},
+               {"In", fttIn},
+               {"Exist", fttExist}});
   registerAll(CtrlTypeTable, &TCtrlTypeRec::CtrlType,
-              {{"Root", ctRoot}, {"PageControl", ctPageControl}, {"TabSheet", ctTabSheet},
-               {"EditStr", ctEditStr}, {"EditInt", ctEditInt}, {"EditNum182", ctEditNum182},
-               {"EditNum183", ctEditNum183}, {"EditNum184", ctEditNum184}, {"EditObj", ctEditObj},
-               {"DateEdit", ctDateEdit}, {"CheckBox", ctCheckBx}, {"Formula", ctFormula},
-               {"ObjTempl", ctObjTempl}, {"Label", ctLabel}, {"Button", ctButtn}});
+              {{"Root", ctRoot},
+               {"PageControl", ctPageControl},
+               {"TabSheet", ctTabSheet},
+               {"EditStr", ctEditStr},
+               {"EditInt", ctEditInt},
+               {"EditNum182", ctEditNum182},
+               {"EditNum183", ctEditNum183},
+               {"EditNum184", ctEditNum184},
+               {"EditObj", ctEditObj},
+               {"DateEdit", ctDateEdit},
+               {"CheckBox", ctCheckBx},
+               {"Formula", ctFormula},
+               {"ObjTempl", ctObjTempl},
+               {"Label", ctLabel},
+               {"Button", ctButtn}});
   registerAll(AccTable, &TAccRec::Acc,
-              {{"NoAccess", aNoAcc}, {"AsGroup", aAsGroup}, {"ReadTable", aReadTable},
-               {"ReadCard", aReadCard}, {"Edit", aEdit}, {"Full", aFull}, {"Detail", aDetail}});
+              {{"NoAccess", aNoAcc},
+               {"AsGroup", aAsGroup},
+               {"ReadTable", aReadTable},
+               {"ReadCard", aReadCard},
+               {"Edit", aEdit},
+               {"Full", aFull},
+               {"Detail", aDetail}});
   registerAll(DateGrpTable, &TDateGrpRec::DateGrp,
-              {{"Day", dgDay}, {"Week", dgWeek}, {"Decade", dgDecade}, {"Month", dgMonth},
-               {"Quarter", dgQuarter}, {"Halfyear", dgHalfyear}, {"Year", dgYear}});
+              {{"Day", dgDay},
+               {"Week", dgWeek},
+               {"Decade", dgDecade},
+               {"Month", dgMonth},
+               {"Quarter", dgQuarter},
+               {"Halfyear", dgHalfyear},
+               {"Year", dgYear}});
 }
 
 // ---- loading
 
 void TDB::FldTypeTableLoad() {
-  loadTable<TFldTypeRec>(
-      FldTypeTable, FFldTypeLoaded, QStringLiteral("FLDTYPE"),
-      QStringLiteral("Тип поля с идентификатором \"%s\" не известен системе."),
-      [](TFldTypeRec& r, fb::Statement& s) { r.Capt = s.Field(QStringLiteral("FLDTYPE_CAPT")).toString(); });
+  loadTable<TFldTypeRec>(FldTypeTable, FFldTypeLoaded, QStringLiteral("FLDTYPE"),
+                         QStringLiteral("Тип поля с идентификатором \"%s\" не известен системе."),
+                         [](TFldTypeRec& r, fb::Statement& s) {
+                           r.Capt = s.Field(QStringLiteral("FLDTYPE_CAPT")).toString();
+                         });
 }
 
 void TDB::FKRuleTableLoad() {
   loadTable<TFKRuleRec>(
       FKRuleTable, FFKRuleLoaded, QStringLiteral("FKRULE"),
       QStringLiteral("Правило связи с идентификатором \"%s\" неизвестно системе."),
-      [](TFKRuleRec& r, fb::Statement& s) { r.SQL = s.Field(QStringLiteral("FKRULE_SQL")).toString(); });
+      [](TFKRuleRec& r, fb::Statement& s) {
+        r.SQL = s.Field(QStringLiteral("FKRULE_SQL")).toString();
+      });
 }
 
 void TDB::FormulaFuncTableLoad() {
@@ -152,21 +200,27 @@ void TDB::FilterTreeTypeTableLoad() {
 void TDB::CtrlTypeTableLoad() {
   loadTable<TCtrlTypeRec>(
       CtrlTypeTable, FCtrlTypeLoaded, QStringLiteral("CTRLTRTP"),
-      QStringLiteral("TDB.CtrlTypeTableLoad: Тип контрола с идентификатором \"%s\" неизвестен системе."),
-      [](TCtrlTypeRec& r, fb::Statement& s) { r.Capt = s.Field(QStringLiteral("CTRLTRTP_CAPT")).toString(); });
+      QStringLiteral(
+          "TDB.CtrlTypeTableLoad: Тип контрола с идентификатором \"%s\" неизвестен системе."),
+      [](TCtrlTypeRec& r, fb::Statement& s) {
+        r.Capt = s.Field(QStringLiteral("CTRLTRTP_CAPT")).toString();
+      });
 }
 
 void TDB::AccTableLoad() {
   loadTable<TAccRec>(
       AccTable, FAccLoaded, QStringLiteral("ACC"),
       QStringLiteral("TDB.AccTableLoad: Доступ с идентификатором \"%s\" неизвестен системе."),
-      [](TAccRec& r, fb::Statement& s) { r.Name = s.Field(QStringLiteral("ACC_NAME")).toString(); });
+      [](TAccRec& r, fb::Statement& s) {
+        r.Name = s.Field(QStringLiteral("ACC_NAME")).toString();
+      });
 }
 
 void TDB::DateGrpLoad() {
   loadTable<TDateGrpRec>(
       DateGrpTable, FDateGrpLoaded, QStringLiteral("DATEGRP"),
-      QStringLiteral("TDB.DateGrpLoad: Группировка даты с идентификатором \"%s\" неизвестна системе."),
+      QStringLiteral(
+          "TDB.DateGrpLoad: Группировка даты с идентификатором \"%s\" неизвестна системе."),
       [](TDateGrpRec& r, fb::Statement& s) {
         r.Name = s.Field(QStringLiteral("DATEGRP_NAME")).toString();
         r.Short = s.Field(QStringLiteral("DATEGRP_SHORT")).toString();
@@ -175,11 +229,11 @@ void TDB::DateGrpLoad() {
 
 // ---- code to value
 
-#define KV_CODE_TO(Method, Enum, Table, Rec, Member, Flag, Loader, Message)  \
-  Enum TDB::Method(const Variant& ACode) {                                   \
-    if (ACode.isNull() || ACode.isEmpty()) return Enum{};                    \
-    if (!Flag) Loader();                                                     \
-    return codeTo(Table, &Rec::Member, ACode, QStringLiteral(Message));      \
+#define KV_CODE_TO(Method, Enum, Table, Rec, Member, Flag, Loader, Message) \
+  Enum TDB::Method(const Variant& ACode) {                                  \
+    if (ACode.isNull() || ACode.isEmpty()) return Enum{};                   \
+    if (!Flag) Loader();                                                    \
+    return codeTo(Table, &Rec::Member, ACode, QStringLiteral(Message));     \
   }
 
 KV_CODE_TO(CodeToFldType, TFldType, FldTypeTable, TFldTypeRec, FldType, FFldTypeLoaded,
@@ -196,17 +250,17 @@ KV_CODE_TO(CodeToCtrlTreeType, TCtrlType, CtrlTypeTable, TCtrlTypeRec, CtrlType,
            CtrlTypeTableLoad, "TDB.CodeToCtrlTreeType: Тип контрола с кодом \"%d\" не найден.")
 KV_CODE_TO(CodeToAcc, TAcc, AccTable, TAccRec, Acc, FAccLoaded, AccTableLoad,
            "TDB.CodeToAcc: Доступ с кодом \"%d\" не найден.")
-KV_CODE_TO(CodeToDateGrp, TDateGrp, DateGrpTable, TDateGrpRec, DateGrp, FDateGrpLoaded,
-           DateGrpLoad, "TDB.CodeToDateGrp: Группировка даты с кодом \"%d\" не найдена.")
+KV_CODE_TO(CodeToDateGrp, TDateGrp, DateGrpTable, TDateGrpRec, DateGrp, FDateGrpLoaded, DateGrpLoad,
+           "TDB.CodeToDateGrp: Группировка даты с кодом \"%d\" не найдена.")
 #undef KV_CODE_TO
 
 // ---- value to code, caption, name
 
-#define KV_TO_CODE(Method, Enum, Table, Rec, Member, Flag, Loader)   \
-  Variant TDB::Method(Enum AValue) {                                 \
-    if (AValue == Enum{}) return Variant::Null();                    \
-    if (!Flag) Loader();                                             \
-    return Variant(recOf(Table, &Rec::Member, AValue).Id);           \
+#define KV_TO_CODE(Method, Enum, Table, Rec, Member, Flag, Loader) \
+  Variant TDB::Method(Enum AValue) {                               \
+    if (AValue == Enum{}) return Variant::Null();                  \
+    if (!Flag) Loader();                                           \
+    return Variant(recOf(Table, &Rec::Member, AValue).Id);         \
   }
 
 KV_TO_CODE(FldTypeToCode, TFldType, FldTypeTable, TFldTypeRec, FldType, FFldTypeLoaded,
@@ -223,10 +277,10 @@ KV_TO_CODE(DateGrpToCode, TDateGrp, DateGrpTable, TDateGrpRec, DateGrp, FDateGrp
 #undef KV_TO_CODE
 
 #define KV_TO_TEXT(Method, Enum, Table, Rec, Member, Text, Flag, Loader, NoneText) \
-  QString TDB::Method(Enum AValue) {                                              \
-    if (AValue == Enum{}) return QStringLiteral(NoneText);                        \
-    if (!Flag) Loader();                                                          \
-    return recOf(Table, &Rec::Member, AValue).Text;                               \
+  QString TDB::Method(Enum AValue) {                                               \
+    if (AValue == Enum{}) return QStringLiteral(NoneText);                         \
+    if (!Flag) Loader();                                                           \
+    return recOf(Table, &Rec::Member, AValue).Text;                                \
   }
 
 KV_TO_TEXT(FldTypeToCapt, TFldType, FldTypeTable, TFldTypeRec, FldType, Capt, FFldTypeLoaded,
@@ -245,7 +299,8 @@ KV_TO_TEXT(DateGrpToShort, TDateGrp, DateGrpTable, TDateGrpRec, DateGrp, Short, 
 #undef KV_TO_TEXT
 
 QString TDB::FKRuleToSQL(TFKRule AFKRule) {
-  if (AFKRule == fkNone) RaiseExceptionPos(QStringLiteral("TDB.FKRuleToSQL: Правило удаления не указано."));
+  if (AFKRule == fkNone)
+    RaiseExceptionPos(QStringLiteral("TDB.FKRuleToSQL: Правило удаления не указано."));
   if (!FFKRuleLoaded) FKRuleTableLoad();
   return recOf(FKRuleTable, &TFKRuleRec::FKRule, AFKRule).SQL;
 }
@@ -255,7 +310,8 @@ QString TDB::FKRuleToSQL(TFKRule AFKRule) {
 Variant TDB::StrToVarByFldType(const QString& AValue, TFldType AFldType) {
   if (AValue.trimmed().isEmpty()) return Variant::Null();
   switch (AFldType) {
-    case ftString: return AValue;
+    case ftString:
+      return AValue;
     case ftInt: {
       bool ok = false;
       const int v = AValue.trimmed().toInt(&ok);
@@ -265,7 +321,8 @@ Variant TDB::StrToVarByFldType(const QString& AValue, TFldType AFldType) {
     }
     case ftNum182:
     case ftNum183:
-    case ftNum184: return roundHalfAway(parseFixed4(AValue), decimalsOf(AFldType));
+    case ftNum184:
+      return roundHalfAway(parseFixed4(AValue), decimalsOf(AFldType));
     default:
       RaiseExceptionPosFmt(
           QStringLiteral("TDB.StrToVarByFldType: Для типа поля \"%s\" преобразование невозможно."),
@@ -277,7 +334,8 @@ QString TDB::VarToStrByFldType(const Variant& AValue, TFldType AFldType) {
   if (AValue.isNull()) return QString();
   switch (AFldType) {
     case ftString:
-    case ftInt: return AValue.toString();
+    case ftInt:
+      return AValue.toString();
     case ftNum182:
     case ftNum183:
     case ftNum184: {

@@ -4,18 +4,51 @@
 
 // Enumerations tied to the code tables; the first value of each means "not given".
 enum TFldType {
-  ftNone, ftPK, ftString, ftFK, ftInt, ftBoolean, ftNum182, ftNum183, ftNum184, ftDate,
-  ftFormula, ftObjTempl
+  ftNone,
+  ftPK,
+  ftString,
+  ftFK,
+  ftInt,
+  ftBoolean,
+  ftNum182,
+  ftNum183,
+  ftNum184,
+  ftDate,
+  ftFormula,
+  ftObjTempl
 };
 enum TFKRule { fkNone, fkNoAction, fkCascade, fkSetNull };
 enum TFormulaFunc { ffNone, ffAdd, ffDed, ffMul, ffDiv, ffRate, ffCurD, ffCurU, ffParId };
 enum TFilterTreeType {
-  fttNone, fttAnd, fttOr, fttEqual, fttGreater, fttLess, fttEmpty, fttContaining, fttBetween,
-  fttIn, fttExist
+  fttNone,
+  fttAnd,
+  fttOr,
+  fttEqual,
+  fttGreater,
+  fttLess,
+  fttEmpty,
+  fttContaining,
+  fttBetween,
+  fttIn,
+  fttExist
 };
 enum TCtrlType {
-  ctNone, ctRoot, ctPageControl, ctTabSheet, ctEditStr, ctEditInt, ctEditNum182, ctEditNum183,
-  ctEditNum184, ctEditObj, ctDateEdit, ctCheckBx, ctFormula, ctObjTempl, ctLabel, ctButtn
+  ctNone,
+  ctRoot,
+  ctPageControl,
+  ctTabSheet,
+  ctEditStr,
+  ctEditInt,
+  ctEditNum182,
+  ctEditNum183,
+  ctEditNum184,
+  ctEditObj,
+  ctDateEdit,
+  ctCheckBx,
+  ctFormula,
+  ctObjTempl,
+  ctLabel,
+  ctButtn
 };
 enum TAcc { aNone, aNoAcc, aAsGroup, aReadTable, aReadCard, aEdit, aFull, aDetail };
 enum TDateGrp { dgNone, dgDay, dgWeek, dgDecade, dgMonth, dgQuarter, dgHalfyear, dgYear };

@@ -23,7 +23,9 @@ void RaiseExceptionPosFmt(const QString& AFormat, std::initializer_list<Variant>
   RaiseExceptionPos(Format(AFormat, AArgs), AParent);
 }
 
-void Abort() { throw EAbort(); }
+void Abort() {
+  throw EAbort();
+}
 
 QString ErrorText(const std::exception_ptr& AError) {
   QString text;

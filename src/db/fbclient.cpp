@@ -60,11 +60,25 @@ auto guarded(F&& AFunc) {
 
 constexpr int kJulianDayOfIscEpoch = 2400001;  // 1858-11-17, day 0 of ISC_DATE
 
-const qint64 kPow10[] = {1,          10,          100,          1000,          10000,
-                         100000,     1000000,     10000000,     100000000,     1000000000,
-                         10000000000LL, 100000000000LL, 1000000000000LL, 10000000000000LL,
-                         100000000000000LL, 1000000000000000LL, 10000000000000000LL,
-                         100000000000000000LL, 1000000000000000000LL};
+const qint64 kPow10[] = {1,
+                         10,
+                         100,
+                         1000,
+                         10000,
+                         100000,
+                         1000000,
+                         10000000,
+                         100000000,
+                         1000000000,
+                         10000000000LL,
+                         100000000000LL,
+                         1000000000000LL,
+                         10000000000000LL,
+                         100000000000000LL,
+                         1000000000000000LL,
+                         10000000000000000LL,
+                         100000000000000000LL,
+                         1000000000000000000LL};
 
 bool isExactNumeric(unsigned AType) {
   return AType == SQL_SHORT || AType == SQL_LONG || AType == SQL_INT64;
@@ -110,7 +124,8 @@ void Attachment::attachOrCreate(const QString& APath, const ConnectParams& APara
                                 int APageSize) {
   if (FHandle) Detach();
   FHandle = guarded([&](ThrowStatusWrapper* st) {
-    IXpbBuilder* dpb = master()->getUtilInterface()->getXpbBuilder(st, IXpbBuilder::DPB, nullptr, 0);
+    IXpbBuilder* dpb =
+        master()->getUtilInterface()->getXpbBuilder(st, IXpbBuilder::DPB, nullptr, 0);
     struct Dispose {
       IXpbBuilder* b;
       ~Dispose() { b->dispose(); }
@@ -219,7 +234,9 @@ void Transaction::Start() {
     case TransactionKind::ReadCommittedNoWait:
       tpb.insert(tpb.end(), {isc_tpb_nowait, isc_tpb_read_committed, isc_tpb_rec_version});
       break;
-    case TransactionKind::Snapshot: tpb.insert(tpb.end(), {isc_tpb_concurrency, isc_tpb_wait}); break;
+    case TransactionKind::Snapshot:
+      tpb.insert(tpb.end(), {isc_tpb_concurrency, isc_tpb_wait});
+      break;
   }
   IAttachment* att = FAttachment.Handle();
   FHandle = guarded([&](ThrowStatusWrapper* st) {
@@ -227,8 +244,12 @@ void Transaction::Start() {
   });
 }
 
-void Transaction::Commit() { end(true); }
-void Transaction::Rollback() { end(false); }
+void Transaction::Commit() {
+  end(true);
+}
+void Transaction::Rollback() {
+  end(false);
+}
 
 void Transaction::closeCursors() {
   for (Statement* s : FStatements) {
@@ -324,7 +345,9 @@ Statement::~Statement() {
   FTransaction.FStatements.erase(this);
 }
 
-void Statement::raise(const QString& AMessage) const { throw Exception(AMessage); }
+void Statement::raise(const QString& AMessage) const {
+  throw Exception(AMessage);
+}
 
 void Statement::releaseHandles() {
   if (FCursor) {
@@ -361,7 +384,9 @@ void Statement::SetSql(const QString& ASql) {
   FRow.clear();
 }
 
-bool Statement::HasParam(const QString& AName) const { return FParamNames.contains(AName); }
+bool Statement::HasParam(const QString& AName) const {
+  return FParamNames.contains(AName);
+}
 
 void Statement::SetParam(const QString& AName, const Variant& AValue) {
   const int idx = FParamNames.indexOf(AName);
@@ -396,8 +421,7 @@ void Statement::Prepare() {
     }
     FOutBuffer.assign(FOutMeta->getMessageLength(st) + 8, 0);
   });
-  const unsigned described =
-      guarded([&](ThrowStatusWrapper* st) { return FInMeta->getCount(st); });
+  const unsigned described = guarded([&](ThrowStatusWrapper* st) { return FInMeta->getCount(st); });
   if (described != FParamSlots.size()) {
     releaseHandles();
     raise(QStringLiteral("Число параметров запроса не совпадает с его текстом:\r\n%1").arg(FSql));
@@ -427,7 +451,8 @@ void Statement::buildInput(std::vector<unsigned char>& ABuffer, IMessageMetadata
       const unsigned described = FInMeta->getType(st, i);
       const int scale = FInMeta->getScale(st, i);
       switch (v.type()) {
-        case Variant::Type::Null: break;
+        case Variant::Type::Null:
+          break;
         case Variant::Type::Int:
         case Variant::Type::Bool:
           if (described == SQL_BOOLEAN && v.type() == Variant::Type::Bool) break;
@@ -458,7 +483,8 @@ void Statement::buildInput(std::vector<unsigned char>& ABuffer, IMessageMetadata
           builder->setLength(st, i, sizeof(ISC_DATE));
           builder->setScale(st, i, 0);
           break;
-        case Variant::Type::Empty: break;
+        case Variant::Type::Empty:
+          break;
       }
     }
     AMeta = builder->getMetadata(st);
@@ -506,12 +532,12 @@ void Statement::buildInput(std::vector<unsigned char>& ABuffer, IMessageMetadata
           break;
         }
         case SQL_TYPE_DATE: {
-          const ISC_DATE d =
-              static_cast<ISC_DATE>(v.toDate().toJulianDay() - kJulianDayOfIscEpoch);
+          const ISC_DATE d = static_cast<ISC_DATE>(v.toDate().toJulianDay() - kJulianDayOfIscEpoch);
           std::memcpy(buf + off, &d, sizeof(d));
           break;
         }
-        default: break;
+        default:
+          break;
       }
     }
   });
@@ -535,7 +561,8 @@ void Statement::ExecQuery() {
                       FStatementType == isc_info_sql_stmt_select_for_upd;
   guarded([&](ThrowStatusWrapper* st) {
     if (select) {
-      FCursor = FHandle->openCursor(st, tra, inMeta, inMeta ? inBuffer.data() : nullptr, FOutMeta, 0);
+      FCursor =
+          FHandle->openCursor(st, tra, inMeta, inMeta ? inBuffer.data() : nullptr, FOutMeta, 0);
     } else {
       const bool hasOutput = !FFields.empty();
       FHandle->execute(st, tra, inMeta, inMeta ? inBuffer.data() : nullptr,
@@ -560,8 +587,8 @@ void Statement::fetch() {
     FEof = true;
     return;
   }
-  const int result = guarded(
-      [&](ThrowStatusWrapper* st) { return FCursor->fetchNext(st, FOutBuffer.data()); });
+  const int result =
+      guarded([&](ThrowStatusWrapper* st) { return FCursor->fetchNext(st, FOutBuffer.data()); });
   if (result != IStatus::RESULT_OK) {
     FEof = true;
     FRow.clear();
@@ -680,8 +707,10 @@ Variant Statement::readColumn(int AIndex, const unsigned char* ABuffer) {
       std::memcpy(&t, p, sizeof(t));
       return QString::asprintf("%02u:%02u:%02u", t / 36000000, (t / 600000) % 60, (t / 10000) % 60);
     }
-    case SQL_BOOLEAN: return *p != 0;
-    case SQL_NULL: return Variant::Null();
+    case SQL_BOOLEAN:
+      return *p != 0;
+    case SQL_NULL:
+      return Variant::Null();
     case SQL_BLOB: {
       ISC_QUAD id;
       std::memcpy(&id, p, sizeof(id));
@@ -700,7 +729,8 @@ Variant Statement::readColumn(int AIndex, const unsigned char* ABuffer) {
       return QString::fromUtf8(data);
     }
     default:
-      raise(QStringLiteral("Тип столбца \"%1\" (%2) не поддерживается.").arg(f.Name).arg(f.SqlType));
+      raise(
+          QStringLiteral("Тип столбца \"%1\" (%2) не поддерживается.").arg(f.Name).arg(f.SqlType));
   }
 }
 

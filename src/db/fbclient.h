@@ -111,7 +111,7 @@ class Transaction {
 
 // Column description of a result set.
 struct FieldInfo {
-  QString Name;   // alias as the select names it
+  QString Name;  // alias as the select names it
   unsigned SqlType = 0;
   int Scale = 0;
   int SubType = 0;
@@ -171,8 +171,8 @@ class Statement {
   Attachment& FAttachment;
   Transaction& FTransaction;
   QString FSql;
-  std::string FPositional;     // the text with every parameter replaced by '?'
-  QStringList FParamNames;     // distinct names
+  std::string FPositional;       // the text with every parameter replaced by '?'
+  QStringList FParamNames;       // distinct names
   std::vector<int> FParamSlots;  // for each '?' the index into FParamNames
   QList<Variant> FParamValues;   // per distinct name; Empty means never bound
 

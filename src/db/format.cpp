@@ -95,9 +95,11 @@ QString Format(const QString& AFormat, const QList<Variant>& AArgs) {
         else
           piece = QString::number(arg.toDouble(), 'f', precision < 0 ? 2 : precision);
         break;
-      default: invalidFormat(AFormat);
+      default:
+        invalidFormat(AFormat);
     }
-    if (piece.size() < width) piece = left ? piece.leftJustified(width) : piece.rightJustified(width);
+    if (piece.size() < width)
+      piece = left ? piece.leftJustified(width) : piece.rightJustified(width);
     out += piece;
     i = j;
   }

@@ -9,7 +9,9 @@
 #include "db/tdb.h"
 #include "db/utils.h"
 
-static void initSchemaResource() { Q_INIT_RESOURCE(schema); }
+static void initSchemaResource() {
+  Q_INIT_RESOURCE(schema);
+}
 
 QStringList SplitSqlScript(const QString& AScript) {
   QStringList result;
@@ -32,7 +34,8 @@ QStringList SplitSqlScript(const QString& AScript) {
     const QChar c = AScript[i];
     if (c == u'\'' || c == u'"') {
       qsizetype j = i + 1;
-      while (j < n && !(AScript[j] == c && (j + 1 >= n || AScript[j + 1] != c))) j += (AScript[j] == c) ? 2 : 1;
+      while (j < n && !(AScript[j] == c && (j + 1 >= n || AScript[j + 1] != c)))
+        j += (AScript[j] == c) ? 2 : 1;
       current += AScript.mid(i, j + 1 - i);
       i = j + 1;
     } else if (c == u'-' && i + 1 < n && AScript[i + 1] == u'-') {
@@ -68,14 +71,16 @@ bool isDdl(const QString& AStatement) {
 // statements share one transaction.
 void runScripts(fb::Attachment& AAttachment) {
   initSchemaResource();
-  QStringList files = QDir(QStringLiteral(":/schema")).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+  QStringList files = QDir(QStringLiteral(":/schema"))
+                          .entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
   fb::Transaction ddl(AAttachment, fb::TransactionKind::Snapshot);
   fb::Transaction dml(AAttachment, fb::TransactionKind::Snapshot);
   fb::Statement ddlStmt(AAttachment, ddl);
   fb::Statement dmlStmt(AAttachment, dml);
   for (const QString& name : files) {
     QFile f(QStringLiteral(":/schema/") + name);
-    if (!f.open(QIODevice::ReadOnly)) throw Exception(QStringLiteral("Не найден файл описания базы %1.").arg(name));
+    if (!f.open(QIODevice::ReadOnly))
+      throw Exception(QStringLiteral("Не найден файл описания базы %1.").arg(name));
     const QStringList statements = SplitSqlScript(QString::fromUtf8(f.readAll()));
     for (const QString& sql : statements) {
       try {

@@ -15,7 +15,7 @@ namespace {
 // The embedded engine of a second process refuses the file with an I/O error about its lock
 // before any attachment count can be read.
 bool isFileLockedByOtherProcess(const fb::Error& AError) {
-  constexpr long kIoError = 335544344;  // isc_io_error
+  constexpr long kIoError = 335544344;    // isc_io_error
   constexpr long kLockError = 335544345;  // isc_lock_conflict
   return (AError.Has(kIoError) || AError.Has(kLockError)) &&
          AError.Message().contains(QLatin1String("lock"), Qt::CaseInsensitive);
@@ -26,8 +26,10 @@ bool isFileLockedByOtherProcess(const fb::Error& AError) {
 fb::ConnectParams ConnectionParams() {
   QSettings settings(QStringLiteral("Korvalen"), QStringLiteral("Korvalen"));
   fb::ConnectParams p;
-  p.UserName = settings.value(QStringLiteral("Connection/UserName"), QStringLiteral("SYSDBA")).toString();
-  p.Password = settings.value(QStringLiteral("Connection/Password"), QStringLiteral("pinewheel")).toString();
+  p.UserName =
+      settings.value(QStringLiteral("Connection/UserName"), QStringLiteral("SYSDBA")).toString();
+  p.Password =
+      settings.value(QStringLiteral("Connection/Password"), QStringLiteral("pinewheel")).toString();
   p.CharSet = QStringLiteral("UTF8");
   return p;
 }
@@ -58,7 +60,9 @@ TDB::~TDB() {
   if (DB == this) DB = nullptr;
 }
 
-std::unique_ptr<fb::Attachment> TDB::CreateIBDB() { return std::make_unique<fb::Attachment>(); }
+std::unique_ptr<fb::Attachment> TDB::CreateIBDB() {
+  return std::make_unique<fb::Attachment>();
+}
 
 std::unique_ptr<fb::Transaction> TDB::CreateIBTRS() {
   return std::make_unique<fb::Transaction>(*FConnection, fb::TransactionKind::ReadCommittedRead);
@@ -85,7 +89,8 @@ void TDB::Connect() {
   try {
     FConnection->Attach(DatabaseName(), ConnectionParams());
   } catch (const fb::Error& e) {
-    if (isFileLockedByOtherProcess(e)) throw ExceptionPos(QString::fromUtf8(kSecondCopyMessage), nullptr);
+    if (isFileLockedByOtherProcess(e))
+      throw ExceptionPos(QString::fromUtf8(kSecondCopyMessage), nullptr);
     throw;
   }
   if (FConnection->AttachedUsers().size() > 1) {
@@ -101,9 +106,15 @@ void TDB::Disconnect() {
   FConnected = false;
 }
 
-void TDB::StartTransaction() { FTransC->Start(); }
-void TDB::CommitTransaction() { FTransC->Commit(); }
-void TDB::RollbackTransaction() { FTransC->Rollback(); }
+void TDB::StartTransaction() {
+  FTransC->Start();
+}
+void TDB::CommitTransaction() {
+  FTransC->Commit();
+}
+void TDB::RollbackTransaction() {
+  FTransC->Rollback();
+}
 
 int TDB::GetGenId(const QString& AGenName) {
   fb::CloseOnExit closer(*IBSQLS);

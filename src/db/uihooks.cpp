@@ -9,8 +9,12 @@ namespace {
 TUserInterface* gUi = nullptr;
 }
 
-void SetUserInterface(TUserInterface* AUi) { gUi = AUi; }
-TUserInterface* UserInterface() { return gUi; }
+void SetUserInterface(TUserInterface* AUi) {
+  gUi = AUi;
+}
+TUserInterface* UserInterface() {
+  return gUi;
+}
 
 void DebMsg(const QString& AText) {
   if (!ShowDebMsg) return;

@@ -13,7 +13,9 @@ int VarAsInt(const Variant& AValue) {
   return static_cast<int>(v);
 }
 
-bool VarAsBool(const Variant& AValue) { return AValue.toBool(); }
+bool VarAsBool(const Variant& AValue) {
+  return AValue.toBool();
+}
 
 void CheckVarAssigned(const Variant& AValue) {
   if (AValue.isEmpty()) throw EVariantError(QStringLiteral("Variant is empty"));
@@ -30,7 +32,8 @@ int CountSubStr(const QString& APattern, const QString& AText) {
 QString MD5Hex(const QString& AText) {
   QByteArray bytes;
   bytes.reserve(AText.size());
-  for (const QChar c : AText) bytes.append(c.unicode() < 128 ? static_cast<char>(c.unicode()) : '?');
+  for (const QChar c : AText)
+    bytes.append(c.unicode() < 128 ? static_cast<char>(c.unicode()) : '?');
   return QString::fromLatin1(
       QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toUpper());
 }

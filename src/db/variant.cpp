@@ -17,17 +17,26 @@ qint64 roundToInt(double AValue, const Variant& ASource) {
 
 }  // namespace
 
-Variant Variant::Null() { return Variant(Storage(NullTag{})); }
+Variant Variant::Null() {
+  return Variant(Storage(NullTag{}));
+}
 
 QString Variant::typeName(Type AType) {
   switch (AType) {
-    case Type::Empty: return QStringLiteral("Empty");
-    case Type::Null: return QStringLiteral("Null");
-    case Type::Int: return QStringLiteral("Integer");
-    case Type::String: return QStringLiteral("String");
-    case Type::Bool: return QStringLiteral("Boolean");
-    case Type::Double: return QStringLiteral("Double");
-    case Type::Date: return QStringLiteral("Date");
+    case Type::Empty:
+      return QStringLiteral("Empty");
+    case Type::Null:
+      return QStringLiteral("Null");
+    case Type::Int:
+      return QStringLiteral("Integer");
+    case Type::String:
+      return QStringLiteral("String");
+    case Type::Bool:
+      return QStringLiteral("Boolean");
+    case Type::Double:
+      return QStringLiteral("Double");
+    case Type::Date:
+      return QStringLiteral("Date");
   }
   return {};
 }
@@ -45,9 +54,12 @@ void Variant::raiseConvert(Type ATo) const {
 qint64 Variant::toInt() const {
   checkAssigned();
   switch (type()) {
-    case Type::Int: return std::get<qint64>(FValue);
-    case Type::Bool: return std::get<bool>(FValue) ? -1 : 0;
-    case Type::Double: return roundToInt(std::get<double>(FValue), *this);
+    case Type::Int:
+      return std::get<qint64>(FValue);
+    case Type::Bool:
+      return std::get<bool>(FValue) ? -1 : 0;
+    case Type::Double:
+      return roundToInt(std::get<double>(FValue), *this);
     case Type::String: {
       const QString s = std::get<QString>(FValue).trimmed();
       bool ok = false;
@@ -57,8 +69,10 @@ qint64 Variant::toInt() const {
       if (ok) return roundToInt(d, *this);
       raiseConvert(Type::Int);
     }
-    case Type::Date: return std::get<QDate>(FValue).toJulianDay() - QDate(1899, 12, 30).toJulianDay();
-    default: break;
+    case Type::Date:
+      return std::get<QDate>(FValue).toJulianDay() - QDate(1899, 12, 30).toJulianDay();
+    default:
+      break;
   }
   raiseConvert(Type::Int);
 }
@@ -66,9 +80,12 @@ qint64 Variant::toInt() const {
 bool Variant::toBool() const {
   checkAssigned();
   switch (type()) {
-    case Type::Bool: return std::get<bool>(FValue);
-    case Type::Int: return std::get<qint64>(FValue) != 0;
-    case Type::Double: return std::get<double>(FValue) != 0.0;
+    case Type::Bool:
+      return std::get<bool>(FValue);
+    case Type::Int:
+      return std::get<qint64>(FValue) != 0;
+    case Type::Double:
+      return std::get<double>(FValue) != 0.0;
     case Type::String: {
       const QString s = std::get<QString>(FValue).trimmed();
       if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return true;
@@ -78,7 +95,8 @@ bool Variant::toBool() const {
       if (ok) return d != 0.0;
       raiseConvert(Type::Bool);
     }
-    default: break;
+    default:
+      break;
   }
   raiseConvert(Type::Bool);
 }
@@ -86,9 +104,12 @@ bool Variant::toBool() const {
 double Variant::toDouble() const {
   checkAssigned();
   switch (type()) {
-    case Type::Double: return std::get<double>(FValue);
-    case Type::Int: return static_cast<double>(std::get<qint64>(FValue));
-    case Type::Bool: return std::get<bool>(FValue) ? -1.0 : 0.0;
+    case Type::Double:
+      return std::get<double>(FValue);
+    case Type::Int:
+      return static_cast<double>(std::get<qint64>(FValue));
+    case Type::Bool:
+      return std::get<bool>(FValue) ? -1.0 : 0.0;
     case Type::String: {
       bool ok = false;
       const double d = std::get<QString>(FValue).trimmed().toDouble(&ok);
@@ -98,7 +119,8 @@ double Variant::toDouble() const {
     case Type::Date:
       return static_cast<double>(std::get<QDate>(FValue).toJulianDay() -
                                  QDate(1899, 12, 30).toJulianDay());
-    default: break;
+    default:
+      break;
   }
   raiseConvert(Type::Double);
 }
@@ -106,7 +128,8 @@ double Variant::toDouble() const {
 QDate Variant::toDate() const {
   checkAssigned();
   switch (type()) {
-    case Type::Date: return std::get<QDate>(FValue);
+    case Type::Date:
+      return std::get<QDate>(FValue);
     case Type::String: {
       const QString s = std::get<QString>(FValue).trimmed();
       QDate d = QDate::fromString(s, Qt::ISODate);
@@ -115,8 +138,10 @@ QDate Variant::toDate() const {
       break;
     }
     case Type::Int:
-    case Type::Double: return QDate(1899, 12, 30).addDays(toInt());
-    default: break;
+    case Type::Double:
+      return QDate(1899, 12, 30).addDays(toInt());
+    default:
+      break;
   }
   raiseConvert(Type::Date);
 }
@@ -124,12 +149,18 @@ QDate Variant::toDate() const {
 QString Variant::toString() const {
   switch (type()) {
     case Type::Empty:
-    case Type::Null: return QString();
-    case Type::Int: return QString::number(std::get<qint64>(FValue));
-    case Type::String: return std::get<QString>(FValue);
-    case Type::Bool: return std::get<bool>(FValue) ? QStringLiteral("True") : QStringLiteral("False");
-    case Type::Double: return QString::number(std::get<double>(FValue), 'g', 15);
-    case Type::Date: return std::get<QDate>(FValue).toString(QStringLiteral("dd.MM.yyyy"));
+    case Type::Null:
+      return QString();
+    case Type::Int:
+      return QString::number(std::get<qint64>(FValue));
+    case Type::String:
+      return std::get<QString>(FValue);
+    case Type::Bool:
+      return std::get<bool>(FValue) ? QStringLiteral("True") : QStringLiteral("False");
+    case Type::Double:
+      return QString::number(std::get<double>(FValue), 'g', 15);
+    case Type::Date:
+      return std::get<QDate>(FValue).toString(QStringLiteral("dd.MM.yyyy"));
   }
   return QString();
 }

@@ -5,6 +5,10 @@
 TObjList::TObjList() = default;
 TObjList::~TObjList() = default;
 
-void TObjList::Load() { Clear(); }
+void TObjList::Load() {
+  Clear();
+}
 
-void TObjList::Clear() { FItems.clear(); }
+void TObjList::Clear() {
+  FItems.clear();
+}

@@ -16,8 +16,7 @@ HeldDatabase::HeldDatabase(const QString& APath) : FImpl(std::make_unique<Impl>(
   FImpl->Process.start(QCoreApplication::applicationFilePath(),
                        {QStringLiteral("--hold-database"), APath});
   if (!FImpl->Process.waitForStarted(10000)) throw std::runtime_error("holder did not start");
-  if (!FImpl->Process.waitForReadyRead(20000) ||
-      !FImpl->Process.readLine().startsWith("attached"))
+  if (!FImpl->Process.waitForReadyRead(20000) || !FImpl->Process.readLine().startsWith("attached"))
     throw std::runtime_error("holder did not attach");
 }
 

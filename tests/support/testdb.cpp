@@ -5,7 +5,9 @@
 
 #include "db/newdb.h"
 
-QString TestPassword(const QString& ALogin) { return QStringLiteral("pw-") + ALogin; }
+QString TestPassword(const QString& ALogin) {
+  return QStringLiteral("pw-") + ALogin;
+}
 
 QString TestDatabase::TemplatePath() {
   static QTemporaryDir dir;
@@ -19,7 +21,8 @@ QString TestDatabase::TemplatePath() {
 
 TestDatabase::TestDatabase() {
   if (!FDir.isValid()) throw std::runtime_error("no temporary folder");
-  if (!QFile::copy(TemplatePath(), Path())) throw std::runtime_error("cannot copy the test database");
+  if (!QFile::copy(TemplatePath(), Path()))
+    throw std::runtime_error("cannot copy the test database");
   QFile::setPermissions(Path(), QFile::ReadOwner | QFile::WriteOwner);
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // Team rules for tests, commits and shared files: DEVELOPERS.md at the repository root.
 
+#include <gtest/gtest.h>
 #include <QString>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <memory>
 
 #include "db/tdb.h"

@@ -1,0 +1,247 @@
+// The data-access layer and the database session against the real engine.
+#include <gtest/gtest.h>
+#include <QFile>
+
+#include "db/fbclient.h"
+#include "db/tdb.h"
+#include "db/utils.h"
+#include "support/testdb.h"
+
+namespace {
+
+TEST(ParseParams, NamedAndNumberedOutsideQuotesAndComments) {
+  const fb::ParsedSql p = fb::ParseParams(
+      "select ':X' as \"a:b\", :A, :0 /* :C */ -- :D\n from T where F = :A and G = :B_1");
+  EXPECT_EQ(p.Positional,
+            "select ':X' as \"a:b\", ?, ? /* :C */ -- :D\n from T where F = ? and G = ?");
+  EXPECT_EQ(p.Names, QStringList({"A", "0", "B_1"}));
+  EXPECT_EQ(p.Slots, (std::vector<int>{0, 1, 0, 2}));
+}
+
+class Statements : public DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    ExecWrite(
+        "create table TST (TST_ID PK not null, TST_S varchar(20) character set UTF8, "
+        "TST_N2 NUM182, TST_N4 NUM184, TST_D DATEONLY, TST_I INTEG, TST_B BOOL)");
+  }
+};
+
+TEST_F(Statements, RoundTripsEveryValueKind) {
+  struct Row {
+    Variant s, n2, n4, d, i, b;
+  };
+  const Row rows[] = {
+      {QString::fromUtf8("Привет, мир"), 1234.56, 0.0001, QDate(2026, 12, 31), 7, 1},
+      {"", -0.01, -12345.6789, QDate(1858, 11, 17), -2147483647, 0},
+      {Variant::Null(), Variant::Null(), Variant::Null(), Variant::Null(), Variant::Null(),
+       Variant::Null()},
+      {"x", 99999999999.99, 2.5, QDate(2000, 2, 29), 0, 1},
+  };
+  DB->StartTransaction();
+  auto ins = DB->CreateIBSQLC();
+  ins->SetSql(
+      "insert into TST (TST_ID, TST_S, TST_N2, TST_N4, TST_D, TST_I, TST_B) "
+      "values (:ID, :S, :N2, :N4, :D, :I, :B)");
+  int id = 0;
+  for (const Row& r : rows) {
+    ins->SetParam("ID", ++id);
+    ins->SetParam("S", r.s);
+    ins->SetParam("N2", r.n2);
+    ins->SetParam("N4", r.n4);
+    ins->SetParam("D", r.d);
+    ins->SetParam("I", r.i);
+    ins->SetParam("B", r.b);
+    ins->ExecQuery();
+    EXPECT_EQ(ins->RowsAffected(), 1);
+  }
+  ins.reset();
+  DB->CommitTransaction();
+
+  auto sel = DB->CreateIBSQLS();
+  sel->SetSql("select TST_S, TST_N2, TST_N4, TST_D, TST_I, TST_B from TST order by TST_ID");
+  sel->ExecQuery();
+  for (const Row& r : rows) {
+    ASSERT_FALSE(sel->Eof());
+    EXPECT_EQ(sel->Field("TST_S"), r.s.isNull() ? Variant::Null() : r.s);
+    EXPECT_EQ(sel->Field("tst_n2"), r.n2);  // by name, any case
+    EXPECT_EQ(sel->Field(2), r.n4);
+    EXPECT_EQ(sel->Field("TST_D"), r.d);
+    EXPECT_EQ(sel->Field("TST_I"), r.i);
+    EXPECT_EQ(sel->Field("TST_B"), r.b);
+    sel->Next();
+  }
+  EXPECT_TRUE(sel->Eof());
+}
+
+TEST_F(Statements, FixedPointIsScaledExactly) {
+  // 0.1 + 0.2 style values must land on the exact decimal, not one cent off.
+  ExecWrite("insert into TST (TST_ID, TST_N2, TST_N4) values (1, 0.29, 1.0005)");
+  auto s = DB->CreateIBSQLS();
+  s->SetSql("select TST_N2 * 100 as C, TST_N4 from TST where TST_N2 = :V");
+  s->SetParam("V", 0.1 + 0.19);
+  s->ExecQuery();
+  ASSERT_FALSE(s->Eof());
+  EXPECT_EQ(s->Field("C").toDouble(), 29.0);
+  EXPECT_EQ(s->Field("TST_N4").toDouble(), 1.0005);
+}
+
+TEST_F(Statements, ParameterErrorsRaiseAtOnce) {
+  auto s = DB->CreateIBSQLS();
+  s->SetSql("select TST_ID from TST where TST_I = :A and TST_S = :B");
+  EXPECT_THROW(s->SetParam("C", 1), Exception);
+  s->SetParam("A", 1);
+  EXPECT_THROW(s->ExecQuery(), Exception);  // B never bound
+  s->SetParam("B", "x");
+  EXPECT_NO_THROW(s->ExecQuery());
+  EXPECT_TRUE(s->Eof());
+  EXPECT_THROW(s->Field(0), Exception);
+  EXPECT_THROW(s->FieldIndex("NOPE"), Exception);
+}
+
+TEST_F(Statements, EngineErrorsCarryTheEngineText) {
+  auto s = DB->CreateIBSQLS();
+  s->SetSql("select NOPE from TST");
+  try {
+    s->ExecQuery();
+    FAIL() << "no error";
+  } catch (const fb::Error& e) {
+    EXPECT_TRUE(e.Message().contains("NOPE")) << e.Message().toStdString();
+    EXPECT_NE(e.Code(), 0);
+  }
+}
+
+TEST_F(Statements, RolledBackWriteLeavesNothingAndClosesTheBracket) {
+  DB->StartTransaction();
+  {
+    auto s = DB->CreateIBSQLC();
+    s->SetSql("insert into TST (TST_ID) values (1)");
+    s->ExecQuery();
+  }
+  DB->RollbackTransaction();
+  EXPECT_FALSE(DB->InTransaction());
+  auto s = DB->CreateIBSQLS();
+  s->SetSql("select count(*) from TST");
+  s->ExecQuery();
+  EXPECT_EQ(s->Field(0), Variant(0));
+}
+
+TEST_F(Statements, ReadTransactionSeesCommittedWritesAtOnce) {
+  auto s = DB->CreateIBSQLS();
+  s->SetSql("select count(*) from TST");
+  s->ExecQuery();
+  EXPECT_EQ(s->Field(0), Variant(0));
+  ExecWrite("insert into TST (TST_ID) values (5)");
+  s->ExecQuery();
+  EXPECT_EQ(s->Field(0), Variant(1));
+}
+
+using Session = DbTest;
+
+TEST_F(Session, LoginComparesLoginAndDigest) {
+  EXPECT_TRUE(DB->Login("zuvard", MD5Hex(TestPassword("zuvard"))));
+  EXPECT_EQ(DB->CurrentUserId, 1);
+  EXPECT_FALSE(DB->CurrentUserName.isEmpty());
+  EXPECT_FALSE(DB->Login("zuvard", MD5Hex("wrong")));
+  EXPECT_EQ(DB->CurrentUserId, 0);
+  EXPECT_EQ(DB->CurrentUserName, "");
+  EXPECT_FALSE(DB->Login("nobody", MD5Hex(TestPassword("nobody"))));
+}
+
+TEST_F(Session, GenIdDrawsPastARolledBackWrite) {
+  const int first = DB->GetGenId("USR_ID");
+  DB->StartTransaction();
+  {
+    auto s = DB->CreateIBSQLC();
+    s->SetSql("insert into USR (USR_ID, USR_LOGIN) values (:ID, 'temp')");
+    s->SetParam("ID", first);
+    s->ExecQuery();
+  }
+  DB->RollbackTransaction();
+  EXPECT_EQ(DB->GetGenId("USR_ID"), first + 1);
+  EXPECT_THROW(DB->GetGenId("NO_SUCH_SEQUENCE"), fb::Error);
+  // The statement was closed after the failure: the next draw still works.
+  EXPECT_EQ(DB->GetGenId("USR_ID"), first + 2);
+}
+
+TEST_F(Session, WriteConflictFailsAtOnce) {
+  // nowait: a lock conflict raises immediately instead of waiting.
+  fb::Attachment other;
+  other.Attach(File.Path(), ConnectionParams());
+  fb::Transaction tr(other, fb::TransactionKind::ReadCommittedNoWait);
+  tr.Start();
+  fb::Statement upd(other, tr);
+  upd.SetSql("update USR set USR_NAME = 'a' where USR_ID = 1");
+  upd.ExecQuery();
+  DB->StartTransaction();
+  auto s = DB->CreateIBSQLC();
+  s->SetSql("update USR set USR_NAME = 'b' where USR_ID = 1");
+  EXPECT_THROW(s->ExecQuery(), fb::Error);
+  DB->RollbackTransaction();
+  tr.Rollback();
+}
+
+TEST_F(Session, ClearAndDisconnect) {
+  DB->Load();
+  EXPECT_TRUE(DB->Loaded());
+  DB->Clear();
+  EXPECT_FALSE(DB->Loaded());
+  DB->Disconnect();
+  EXPECT_FALSE(DB->Connected());
+  DB->Connect();
+  EXPECT_TRUE(DB->Connected());
+}
+
+QString connectError(TDB& ADb) {
+  try {
+    ADb.Connect();
+  } catch (const Exception& e) {
+    return e.Message();
+  }
+  return "<connected>";
+}
+
+TEST(SessionConnect, SecondAttachmentInTheSameProcessIsRefused) {
+  TestDatabase file;
+  fb::Attachment other;
+  other.Attach(file.Path(), ConnectionParams());
+  TDB db;
+  db.SetDatabaseName(file.Path());
+  EXPECT_EQ(connectError(db), QString::fromUtf8(kSecondCopyMessage));
+  EXPECT_FALSE(db.Connected());
+  EXPECT_FALSE(db.Connection().Attached());
+}
+
+TEST(SessionConnect, SecondProgramHoldingTheFileIsRefused) {
+  TestDatabase file;
+  HeldDatabase holder(file.Path());
+  TDB db;
+  db.SetDatabaseName(file.Path());
+  EXPECT_EQ(connectError(db), QString::fromUtf8(kSecondCopyMessage));
+  EXPECT_FALSE(db.Connected());
+}
+
+TEST(SessionConnect, MissingFileGivesTheEngineMessage) {
+  TestDatabase file;
+  TDB db;
+  db.SetDatabaseName(file.Dir().filePath("missing.fdb"));
+  try {
+    db.Connect();
+    FAIL() << "connected to a missing file";
+  } catch (const fb::Error& e) {
+    EXPECT_TRUE(e.Message().contains("missing.fdb")) << e.Message().toStdString();
+  }
+  EXPECT_FALSE(db.Connected());
+}
+
+TEST(SessionConnect, FreeAfterTheHolderLeaves) {
+  TestDatabase file;
+  { HeldDatabase holder(file.Path()); }
+  TDB db;
+  db.SetDatabaseName(file.Path());
+  EXPECT_NO_THROW(db.Connect());
+  EXPECT_TRUE(db.Connected());
+}
+
+}  // namespace
