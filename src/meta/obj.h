@@ -1,11 +1,190 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
-// One object of the catalogue (a row of OBJ).
-class TObj {
+#include "db/codetypes.h"
+#include "meta/objlist.h"
+#include "meta/ptrlist.h"
+#include "meta/sobj.h"
+
+namespace fb {
+class Statement;
+}
+class TObj;
+class TFld;
+class TObjLink;
+class TFormula;
+class TUOA;
+class TTemplFldList;
+
+// Fields of an object (owning) or a path of reference fields (referring).
+class TFldList : public TPtrList<TFld> {
  public:
-  QString Capt2;
-  bool Meta = false;
-  bool Ref = false;
+  explicit TFldList(bool AOwns = false) : TPtrList<TFld>(AOwns) {}
+  void Assign(const TFldList& AFldList) { AssignRefs(AFldList); }
+  TFld* GetFldByField(const QString& AField) const;
+  TFld* GetFldById(int AFldId) const;
+  TFld* GetFldBySId(const QString& ASId) const;
+  // Captions each followed by ">".
+  QString TextPath() const;
+};
+
+// Links of an object: owning as its ChildList, referring as its ParentList.
+class TObjLinkList : public TPtrList<TObjLink> {
+ public:
+  explicit TObjLinkList(bool AOwns) : TPtrList<TObjLink>(AOwns) {}
+  TObjLink* GetByFld(const TFld* AFld) const;
+  TObjLink* GetByFldId(int AFldId) const;
+  TObjLink* GetById(int AId) const;
+  TObjLink* GetByChiObjTable(const QString& AObjTable) const;
+  TObjLink* GetBySId(const QString& ASId) const;
+  int RemoveById(int AId);
+};
+
+// A field (a row of FLD).
+class TFld : public TSObj {
+ public:
+  // A new field row with the FLD object's columns and an empty formula.
+  TFld();
+  // An empty row to be filled from the executed select on FLD.
+  explicit TFld(const fb::Statement& AIBSQL);
+  ~TFld() override;
+  void AddAllFld(const fb::Statement& AIBSQL) override;
+  using TSObj::AddAllFld;
+
+  int Id() const { return Int(QStringLiteral("FLD_ID")); }
+  void SetId(int AValue) { Set(QStringLiteral("FLD_ID"), AValue); }
+  int ObjId() const { return Int(QStringLiteral("OBJ_ID")); }
+  TObj* Obj() const { return FObj; }
+  void SetObj(TObj* AObj);
+  QString Field() const { return Str(QStringLiteral("FLD_FIELD")); }
+  int FldTypeId() const { return Int(QStringLiteral("FLDTYPE_ID")); }
+  TFldType FldType() const;
+  void SetFldType(TFldType AValue);
+  int Size() const { return Int(QStringLiteral("FLD_SIZE")); }
+  bool NotNull() const { return Bool(QStringLiteral("FLD_NOTNULL")); }
+  QString Capt() const { return Str(QStringLiteral("FLD_CAPT")); }
+  Variant DepIdAgr() const { return Val(QStringLiteral("DEP_ID_AGR")); }
+  TObjLink* AgrObjLink() const { return FAgrObjLink; }
+  void SetAgrObjLink(TObjLink* ALink);
+  Variant FldIdAgr() const { return Val(QStringLiteral("FLD_ID_AGR")); }
+  TFld* AgrFld() const { return FAgrFld; }
+  void SetAgrFld(TFld* AFld);
+  bool Virt() const { return Bool(QStringLiteral("FLD_VIRT")); }
+  bool Sys() const { return Bool(QStringLiteral("FLD_SYS")); }
+  Variant FKObjId() const { return Val(QStringLiteral("OBJ_ID_V")); }
+  TObj* FKObj() const { return FFKObj; }
+  void SetFKObj(TObj* AObj);
+  Variant FKRuleId() const { return Val(QStringLiteral("FKRULE_ID_V")); }
+  TFKRule FKRule() const;
+  void SetFKRule(TFKRule AValue);
+  bool HasFormula() const { return Bool(QStringLiteral("FLD_HASFRML")); }
+  bool Def0() const { return Bool(QStringLiteral("FLD_DEF0")); }
+  bool RoAddAcc() const { return Bool(QStringLiteral("FLD_ROADDACC")); }
+  bool RoEdtAcc() const { return Bool(QStringLiteral("FLD_ROEDTACC")); }
+  QString SId() const { return Str(QStringLiteral("FLD_SID")); }
+  bool Meta() const { return Bool(QStringLiteral("FLD_META")); }
+  bool Acc() const { return Bool(QStringLiteral("FLD_ACC")); }
+  bool NoTbl() const { return Bool(QStringLiteral("FLD_NOTBL")); }
+  bool NoCrd() const { return Bool(QStringLiteral("FLD_NOCRD")); }
+
+  TFormula& Formula() const { return *FFormula; }
+
+  using TSObj::Set;
+
+ private:
+  TObj* FObj = nullptr;
+  TObj* FFKObj = nullptr;
+  TObjLink* FAgrObjLink = nullptr;
+  TFld* FAgrFld = nullptr;
+  std::unique_ptr<TFormula> FFormula;
+};
+
+// A link (a row of DEP): the parent object referenced by a reference field of a child.
+class TObjLink : public TSObj {
+ public:
+  TObjLink();
+  explicit TObjLink(const fb::Statement& AIBSQL);
+  void AddAllFld(const fb::Statement& AIBSQL) override;
+  using TSObj::AddAllFld;
+
+  int Id() const { return Int(QStringLiteral("DEP_ID")); }
+  TObj* ParentObj() const { return FParentObj; }
+  void SetParentObj(TObj* AObj);
+  TFld* ChildFld() const { return FChildFld; }
+  void SetChildFld(TFld* AFld);
+  bool MainDep() const { return Bool(QStringLiteral("DEP_MAIN")); }
+  bool Det() const { return Bool(QStringLiteral("DEP_DET")); }
+  QString Capt() const { return Str(QStringLiteral("DEP_CAPT")); }
+  bool Sys() const { return Bool(QStringLiteral("DEP_SYS")); }
+  QString SId() const { return Str(QStringLiteral("DEP_SID")); }
+  int FKRuleId() const { return Int(QStringLiteral("FKRULE_ID")); }
+  TFKRule FKRule() const;
+  void SetFKRule(TFKRule AValue);
+  bool DelTr() const { return Bool(QStringLiteral("DEP_DELTR")); }
+
+  using TSObj::Set;
+
+ private:
+  TObj* FParentObj = nullptr;
+  TFld* FChildFld = nullptr;
+};
+
+// An object of the catalogue (a row of OBJ): a table with its fields and links.
+class TObj : public TSObj {
+ public:
+  TObj();
+  explicit TObj(const fb::Statement& AIBSQL);
+  ~TObj() override;
+
+  int Id() const { return Int(QStringLiteral("OBJ_ID")); }
+  QString Table() const { return Str(QStringLiteral("OBJ_TABLE")); }
+  QString Capt() const { return Str(QStringLiteral("OBJ_CAPT")); }
+  QString Capt2() const { return Str(QStringLiteral("OBJ_CAPT2")); }
+  bool Meta() const { return Bool(QStringLiteral("OBJ_META")); }
+  bool Ref() const { return Bool(QStringLiteral("OBJ_REF")); }
+  bool Sys() const { return Bool(QStringLiteral("OBJ_SYS")); }
+  QString Templ() const { return Str(QStringLiteral("OBJ_TEMPL")); }
+  bool HasTree() const { return Bool(QStringLiteral("OBJ_HASTREE")); }
+  bool Tree() const { return Bool(QStringLiteral("OBJ_TREE")); }
+
+  // Loaders; each runs on the given statement, or on the object's own one.
+  void LoadFields(fb::Statement* AIBSQL = nullptr);
+  void LoadDepAgr(fb::Statement* AIBSQL = nullptr);
+  void SetFldFKData();
+  void LoadFormuls(fb::Statement* AIBSQL = nullptr, fb::Statement* AIBSQL2 = nullptr);
+  // Value template: appends the template fields; the display text of record AId.
+  void LoadTempl(fb::Statement* AIBSQL = nullptr, fb::Statement* AIBSQL2 = nullptr);
+  QString GetValueById(int AId);
+
+  int GetNewId();
+  TFld* GetFldByField(const QString& AField) const;
+  TFld* GetFldById(int AFldId) const;
+  TFld* GetFldBySId(const QString& ASId) const;
+  TObjLink* GetObjTreeLink() const;
+
+  // Access settings of the current user.
+  void CreateUOA();
+  void ReadAcc();
+  TFld* GetAccFld() const;
+  bool CanAcc(const Variant& AOwn, const Variant& AGrp, const Variant& AUsr, TAcc AAcc) const;
+  void CheckAdd() const;
+  TUOA* UOA() const { return FUOA.get(); }
+
+  using TSObj::Set;
+
+  TFld* PKFld = nullptr;
+  TFldList FldList{true};
+  TObjLinkList ParentList{false};
+  TObjLinkList ChildList{true};
+  TTemplFldList& TemplFldList() const { return *FTemplFldList; }
+
+  fb::Statement& IBSQLS();
+  fb::Statement& IBSQLS2();
+
+ private:
+  std::unique_ptr<fb::Statement> FIBSQLS, FIBSQLS2;
+  std::unique_ptr<TUOA> FUOA;
+  std::unique_ptr<TTemplFldList> FTemplFldList;
 };
