@@ -1,5 +1,6 @@
 #include "sql/sqlbuilder.h"
 
+#include <charconv>
 #include <functional>
 
 #include "db/fbclient.h"
@@ -9,34 +10,59 @@
 #include "meta/obj.h"
 #include "meta/uoa.h"
 
+// Appends the pieces of a statement to one string; rendering makes no temporary strings.
+class TSQLText {
+ public:
+  explicit TSQLText(qsizetype AReserve) { FText.reserve(AReserve); }
+
+  TSQLText& operator<<(const QString& AText) {
+    FText += AText;
+    return *this;
+  }
+  TSQLText& operator<<(QLatin1String AText) {
+    FText += AText;
+    return *this;
+  }
+  TSQLText& operator<<(int AValue) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, AValue).ptr;
+    FText += QLatin1String(digits, end - digits);
+    return *this;
+  }
+  // A table alias: T<index>.
+  TSQLText& Alias(int AIndex) { return *this << QLatin1String("T") << AIndex; }
+  // "T<index>.<field>"
+  TSQLText& Column(int AIndex, const TFld& AFld) {
+    return Alias(AIndex) << QLatin1String(".") << AFld.Field();
+  }
+  // A caption goes between "/*" and "*/"; a "*/" inside it would end the comment early and
+  // turn the rest of the caption into statement text.
+  TSQLText& Comment(const TFld& AFld) {
+    const QString capt = AFld.Capt();
+    *this << QLatin1String(" /* ");
+    if (capt.contains(QLatin1String("*/")))
+      *this << QString(capt).replace(QLatin1String("*/"), QLatin1String("* /"));
+    else
+      *this << capt;
+    return *this << QLatin1String(" */");
+  }
+  TSQLText& Separator(std::size_t AIndex, std::size_t ACount) {
+    return AIndex + 1 < ACount ? *this << QLatin1String(",") : *this;
+  }
+  TSQLText& Indent(int ADepth) {
+    for (int i = 0; i < ADepth; ++i) FText += QLatin1String("  ");
+    return *this;
+  }
+  // Every line ends with CR LF, the last one included.
+  TSQLText& Eol() { return *this << QLatin1String("\r\n"); }
+  TSQLText& Line(QLatin1String AText) { return *this << AText << QLatin1String("\r\n"); }
+  QString Take() { return std::move(FText); }
+
+ private:
+  QString FText;
+};
+
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
-const QString kIndent = QStringLiteral("  ");
-
-void AddLine(QString& ASQL, const QString& ALine) {
-  ASQL += ALine;
-  ASQL += kCrLf;
-}
-
-QString Alias(int AIndex) {
-  return QStringLiteral("T") + QString::number(AIndex);
-}
-
-// A caption goes between "/*" and "*/"; a "*/" inside it would end the comment early and
-// turn the rest of the caption into statement text.
-QString CommentText(const QString& ACapt) {
-  if (!ACapt.contains(QLatin1String("*/"))) return ACapt;
-  return QString(ACapt).replace(QLatin1String("*/"), QLatin1String("* /"));
-}
-
-QString Comment(const TFld& AFld) {
-  return QStringLiteral(" /* ") + CommentText(AFld.Capt()) + QStringLiteral(" */");
-}
-
-QString Separator(std::size_t AIndex, std::size_t ACount) {
-  return AIndex + 1 < ACount ? QStringLiteral(",") : QString();
-}
 
 // Types a comparison with a bound value can be made on.
 bool Comparable(TFldType AType) {
@@ -284,19 +310,18 @@ void TSQL::PrepareFilterTree(TFilterTree& ANode) {
   for (TFilterTree* child : ANode.FilterTreeList) PrepareFilterTree(*child);
 }
 
-void TSQL::AddSQLFilterTree(QString& ASQL, const TFilterTree& ANode, const QString& AIndent) const {
+void TSQL::AddSQLFilterTree(TSQLText& ASQL, const TFilterTree& ANode, int AIndent) const {
   const TFilterTreeType type = ANode.FilterTreeType();
   if (type == fttAnd || type == fttOr) {
-    const QString word = AIndent + (type == fttAnd ? QStringLiteral("and") : QStringLiteral("or"));
-    const QString inner = AIndent + kIndent;
-    AddLine(ASQL, AIndent + QLatin1Char('('));
+    const QLatin1String word = type == fttAnd ? QLatin1String("and") : QLatin1String("or");
+    ASQL.Indent(AIndent).Line(QLatin1String("("));
     bool first = true;
     for (const TFilterTree* child : ANode.FilterTreeList) {
-      if (!first) AddLine(ASQL, word);
+      if (!first) ASQL.Indent(AIndent).Line(word);
       first = false;
-      AddSQLFilterTree(ASQL, *child, inner);
+      AddSQLFilterTree(ASQL, *child, AIndent + 1);
     }
-    AddLine(ASQL, AIndent + QLatin1Char(')'));
+    ASQL.Indent(AIndent).Line(QLatin1String(")"));
     return;
   }
   const bool leaf = type == fttEqual || type == fttGreater || type == fttLess || type == fttEmpty ||
@@ -311,145 +336,144 @@ void TSQL::AddSQLFilterTree(QString& ASQL, const TFilterTree& ANode, const QStri
   if (!fld)
     RaiseExceptionPos(
         QStringLiteral("TSQL.AddSQLFilterTree: У узла дерева условий не указано поле."));
-  const QString column =
-      AIndent + Alias(VarAsInt(ANode.JoinIndex)) + QLatin1Char('.') + fld->Field();
   const bool no = ANode.No();
-  if (type == fttEmpty) {
-    AddLine(ASQL, column + (no ? QStringLiteral(" is not null") : QStringLiteral(" is null")));
-    return;
-  }
-  const QString param = QStringLiteral(" :") + QString::number(VarAsInt(ANode.ParamIndex));
-  if (type == fttContaining) {
-    AddLine(
-        ASQL,
-        column + (no ? QStringLiteral(" not containing") : QStringLiteral(" containing")) + param);
-    return;
-  }
-  if (!Comparable(fld->FldType()))
-    RaiseExceptionPosFmt(QStringLiteral("TSQL.AddSQLFilterTree: Нет обработки типа поля \"%s\"."),
-                         {DB->FldTypeToCapt(fld->FldType())});
-  QString op;
+  QLatin1String op;
   switch (type) {
-    case fttEqual:
-      op = no ? QStringLiteral("<>") : QStringLiteral("=");
+    case fttEmpty:
+      op = no ? QLatin1String(" is not null") : QLatin1String(" is null");
       break;
-    case fttGreater:
-      op = no ? QStringLiteral("<=") : QStringLiteral(">");
+    case fttContaining:
+      op = no ? QLatin1String(" not containing :") : QLatin1String(" containing :");
       break;
-    default:  // fttLess
-      op = no ? QStringLiteral(">=") : QStringLiteral("<");
+    default:
+      if (!Comparable(fld->FldType()))
+        RaiseExceptionPosFmt(
+            QStringLiteral("TSQL.AddSQLFilterTree: Нет обработки типа поля \"%s\"."),
+            {DB->FldTypeToCapt(fld->FldType())});
+      if (type == fttEqual)
+        op = no ? QLatin1String(" <> :") : QLatin1String(" = :");
+      else if (type == fttGreater)
+        op = no ? QLatin1String(" <= :") : QLatin1String(" > :");
+      else
+        op = no ? QLatin1String(" >= :") : QLatin1String(" < :");
       break;
   }
-  AddLine(ASQL, column + QLatin1Char(' ') + op + param);
+  ASQL.Indent(AIndent).Column(VarAsInt(ANode.JoinIndex), *fld) << op;
+  if (type != fttEmpty) ASQL << VarAsInt(ANode.ParamIndex);
+  ASQL.Eol();
 }
 
-void TSQL::AddWhere(QString& ASQL, bool AWithAcc) const {
+void TSQL::AddWhere(TSQLText& ASQL, bool AWithAcc) const {
   std::vector<const TFilterTree*> roots;
   for (const TFilter* filter : *FFilterList)
     if (filter->RootFilterTree) roots.push_back(filter->RootFilterTree.get());
   if (AWithAcc && FAccFilter->RootFilterTree) roots.push_back(FAccFilter->RootFilterTree.get());
   if (roots.empty()) return;
-  AddLine(ASQL, QStringLiteral("where"));
+  ASQL.Line(QLatin1String("where"));
   for (std::size_t i = 0; i < roots.size(); ++i) {
-    if (i > 0) AddLine(ASQL, QStringLiteral("and"));
-    AddSQLFilterTree(ASQL, *roots[i], kIndent);
+    if (i > 0) ASQL.Line(QLatin1String("and"));
+    AddSQLFilterTree(ASQL, *roots[i], 1);
   }
 }
 
+namespace {
+
+// "  [left ]join TABLE Tn on Tn.KEY = Tp.REF"
+void AddDataJoin(TSQLText& ASQL, const TJoin& AJoin) {
+  ASQL.Indent(1) << (AJoin.Left ? QLatin1String("left join ") : QLatin1String("join "))
+                 << AJoin.Obj->Table() << QLatin1String(" ");
+  ASQL.Alias(AJoin.Index) << QLatin1String(" on ");
+  ASQL.Column(AJoin.Index, *AJoin.Obj->PKFld) << QLatin1String(" = ");
+  ASQL.Column(AJoin.Join->Index, *AJoin.JoinFld).Eol();
+}
+
+// "  left join TABLE Tn on Tn.FK1 = Ta.UOA_KEY and Tn.FK2 = Tb.FLD"
+void AddAccLeftJoin(TSQLText& ASQL, const TJoinAcc& AJoin) {
+  ASQL.Indent(1) << QLatin1String("left join ") << AJoin.Obj->Table() << QLatin1String(" ");
+  ASQL.Alias(AJoin.Index) << QLatin1String(" on ");
+  ASQL.Column(AJoin.Index, *AJoin.FKFld1) << QLatin1String(" = ");
+  ASQL.Column(AJoin.Join1->Index, *AJoin.Join1->Obj->PKFld) << QLatin1String(" and ");
+  ASQL.Column(AJoin.Index, *AJoin.FKFld2) << QLatin1String(" = ");
+  ASQL.Column(AJoin.Join2->Index, *AJoin.Join2Fld).Eol();
+}
+
+}  // namespace
+
 QString TSQL::GetSelectSQL() const {
   CheckObj();
-  QString sql;
-  sql.reserve(int(64 * (SQLFldList.size() + FJoinList.Count() + 8)));
-  AddLine(sql, QStringLiteral("select"));
+  TSQLText sql(qsizetype(80) * qsizetype(SQLFldList.size() + FJoinList.Count() + 16));
+  sql.Line(QLatin1String("select"));
   for (std::size_t i = 0; i < SQLFldList.size(); ++i) {
     const TSQLFld& col = SQLFldList[i];
-    AddLine(sql, kIndent + Alias(col.Join->Index) + QLatin1Char('.') + col.Fld->Field() +
-                     Comment(*col.Fld) + Separator(i, SQLFldList.size()));
+    sql.Indent(1).Column(col.Join->Index, *col.Fld).Comment(*col.Fld);
+    sql.Separator(i, SQLFldList.size()).Eol();
   }
-  AddLine(sql, QStringLiteral("from"));
-  AddLine(sql, kIndent + FObj->Table() + QLatin1Char(' ') + Alias(0));
-
-  // "  [left ]join TABLE Tn on Tn.KEY = Tp.REF"
-  auto dataJoin = [&](const TJoin& AJoin) {
-    AddLine(sql, kIndent + (AJoin.Left ? QStringLiteral("left join ") : QStringLiteral("join ")) +
-                     AJoin.Obj->Table() + QLatin1Char(' ') + Alias(AJoin.Index) +
-                     QStringLiteral(" on ") + Alias(AJoin.Index) + QLatin1Char('.') +
-                     AJoin.Obj->PKFld->Field() + QStringLiteral(" = ") + Alias(AJoin.Join->Index) +
-                     QLatin1Char('.') + AJoin.JoinFld->Field());
-  };
-  // "  left join TABLE Tn on Tn.FK1 = T<A0>.UOA_KEY and Tn.FK2 = T<j2>.J2FLD"
-  auto accLeftJoin = [&](const TJoinAcc& AJoin) {
-    AddLine(sql, kIndent + QStringLiteral("left join ") + AJoin.Obj->Table() + QLatin1Char(' ') +
-                     Alias(AJoin.Index) + QStringLiteral(" on ") + Alias(AJoin.Index) +
-                     QLatin1Char('.') + AJoin.FKFld1->Field() + QStringLiteral(" = ") +
-                     Alias(AJoin.Join1->Index) + QLatin1Char('.') +
-                     AJoin.Join1->Obj->PKFld->Field() + QStringLiteral(" and ") +
-                     Alias(AJoin.Index) + QLatin1Char('.') + AJoin.FKFld2->Field() +
-                     QStringLiteral(" = ") + Alias(AJoin.Join2->Index) + QLatin1Char('.') +
-                     AJoin.Join2Fld->Field());
-  };
-  for (int i = 1; i < FJoinList.Count(); ++i) dataJoin(*FJoinList[i]);
+  sql.Line(QLatin1String("from"));
+  sql.Indent(1) << FObj->Table() << QLatin1String(" ");
+  sql.Alias(0).Eol();
+  for (int i = 1; i < FJoinList.Count(); ++i) AddDataJoin(sql, *FJoinList[i]);
   if (!FJoinAccList.Empty()) {
     // The user and object ids are the session's own integers, written as literals.
     const TJoinAcc& a0 = *FJoinAccList[0];
-    AddLine(sql, kIndent + QStringLiteral("join ") + a0.Obj->Table() + QLatin1Char(' ') +
-                     Alias(a0.Index) + QStringLiteral(" on ") + Alias(a0.Index) + QLatin1Char('.') +
-                     a0.FKFld1->Field() + QStringLiteral(" = ") + QString::number(a0.Value1) +
-                     QStringLiteral(" and ") + Alias(a0.Index) + QLatin1Char('.') +
-                     a0.FKFld2->Field() + QStringLiteral(" = ") + QString::number(a0.Value2));
+    sql.Indent(1) << QLatin1String("join ") << a0.Obj->Table() << QLatin1String(" ");
+    sql.Alias(a0.Index) << QLatin1String(" on ");
+    sql.Column(a0.Index, *a0.FKFld1) << QLatin1String(" = ") << a0.Value1 << QLatin1String(" and ");
+    sql.Column(a0.Index, *a0.FKFld2) << QLatin1String(" = ") << a0.Value2;
+    sql.Eol();
     if (FJoinAccList.Count() == 4) {
-      accLeftJoin(*FJoinAccList[1]);
-      dataJoin(*FJoinAccList[2]);
-      accLeftJoin(*FJoinAccList[3]);
+      AddAccLeftJoin(sql, *FJoinAccList[1]);
+      AddDataJoin(sql, *FJoinAccList[2]);
+      AddAccLeftJoin(sql, *FJoinAccList[3]);
     }
   }
   AddWhere(sql, true);
-  return sql;
+  return sql.Take();
 }
 
 QString TSQL::GetInsertSQL() const {
   CheckObj();
-  QString sql;
-  AddLine(sql, QStringLiteral("insert into"));
-  AddLine(sql, kIndent + FObj->Table());
-  AddLine(sql, QStringLiteral("("));
+  TSQLText sql(qsizetype(80) * qsizetype(2 * SQLFldList.size() + 8));
+  sql.Line(QLatin1String("insert into"));
+  sql.Indent(1) << FObj->Table();
+  sql.Eol().Line(QLatin1String("("));
   for (std::size_t i = 0; i < SQLFldList.size(); ++i) {
     const TFld& fld = *SQLFldList[i].Fld;
-    AddLine(sql, kIndent + fld.Field() + Comment(fld) + Separator(i, SQLFldList.size()));
+    sql.Indent(1) << fld.Field();
+    sql.Comment(fld).Separator(i, SQLFldList.size()).Eol();
   }
-  AddLine(sql, QStringLiteral(") values ("));
+  sql.Line(QLatin1String(") values ("));
   for (std::size_t i = 0; i < SQLFldList.size(); ++i) {
     const TFld& fld = *SQLFldList[i].Fld;
-    AddLine(sql, kIndent + QLatin1Char(':') + fld.Field() + Comment(fld) +
-                     Separator(i, SQLFldList.size()));
+    sql.Indent(1) << QLatin1String(":") << fld.Field();
+    sql.Comment(fld).Separator(i, SQLFldList.size()).Eol();
   }
-  AddLine(sql, QStringLiteral(")"));
-  return sql;
+  sql.Line(QLatin1String(")"));
+  return sql.Take();
 }
 
 QString TSQL::GetUpdateSQL() const {
   CheckObj();
-  QString sql;
-  AddLine(sql, QStringLiteral("update"));
-  AddLine(sql, kIndent + FObj->Table() + QLatin1Char(' ') + Alias(0));
-  AddLine(sql, QStringLiteral("set"));
+  TSQLText sql(qsizetype(80) * qsizetype(SQLFldList.size() + 16));
+  sql.Line(QLatin1String("update"));
+  sql.Indent(1) << FObj->Table() << QLatin1String(" ");
+  sql.Alias(0).Eol().Line(QLatin1String("set"));
   for (std::size_t i = 0; i < SQLFldList.size(); ++i) {
     const TFld& fld = *SQLFldList[i].Fld;
-    AddLine(sql, kIndent + Alias(0) + QLatin1Char('.') + fld.Field() + QStringLiteral(" = :") +
-                     fld.Field() + Comment(fld) + Separator(i, SQLFldList.size()));
+    sql.Indent(1).Column(0, fld) << QLatin1String(" = :") << fld.Field();
+    sql.Comment(fld).Separator(i, SQLFldList.size()).Eol();
   }
   AddWhere(sql, false);
-  return sql;
+  return sql.Take();
 }
 
 QString TSQL::GetDeleteSQL() const {
   CheckObj();
-  QString sql;
-  AddLine(sql, QStringLiteral("delete"));
-  AddLine(sql, QStringLiteral("from"));
-  AddLine(sql, kIndent + FObj->Table() + QLatin1Char(' ') + Alias(0));
+  TSQLText sql(256);
+  sql.Line(QLatin1String("delete")).Line(QLatin1String("from"));
+  sql.Indent(1) << FObj->Table() << QLatin1String(" ");
+  sql.Alias(0).Eol();
   AddWhere(sql, false);
-  return sql;
+  return sql.Take();
 }
 
 void TSQL::SetParams(fb::Statement& AIBSQL) const {

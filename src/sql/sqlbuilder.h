@@ -16,6 +16,7 @@ class TFld;
 class TFldList;
 class TTbl;
 class TTblTree;
+class TSQLText;
 
 // One table reference of a statement: the main table (T0) or a table reached by following a
 // reference field from another join.
@@ -108,8 +109,8 @@ class TSQL {
   TJoin* GetJoin(TFld* AFld, TJoin* AParent);
   void AddTblTree(const TTblTree& ANode, TJoin* AJoin);
   void PrepareFilterTree(TFilterTree& ANode);
-  void AddSQLFilterTree(QString& ASQL, const TFilterTree& ANode, const QString& AIndent) const;
-  void AddWhere(QString& ASQL, bool AWithAcc) const;
+  void AddSQLFilterTree(TSQLText& ASQL, const TFilterTree& ANode, int AIndent) const;
+  void AddWhere(TSQLText& ASQL, bool AWithAcc) const;
 
   TObj* FObj = nullptr;
   TPtrList<TJoin> FJoinList{true};

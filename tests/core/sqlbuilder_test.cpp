@@ -1,0 +1,716 @@
+// The SQL builder: the literal text it renders and the rows the engine returns for it.
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QStringList>
+#include <functional>
+
+#include "core/shopcatalogue.h"
+#include "db/tdb.h"
+#include "db/utils.h"
+#include "layouts/tbl.h"
+#include "meta/obj.h"
+#include "sql/filter.h"
+#include "sql/sqlbuilder.h"
+
+namespace {
+
+using shop::Ids;
+
+QString errorOf(const std::function<void()>& AFunc) {
+  try {
+    AFunc();
+  } catch (const Exception& e) {
+    return e.Message();
+  }
+  return QStringLiteral("<no error>");
+}
+
+// A statement text: every line followed by CR LF.
+QString Text(std::initializer_list<QString> ALines) {
+  QString text;
+  for (const QString& line : ALines) text += line + QStringLiteral("\r\n");
+  return text;
+}
+
+TFld* F(int AId) {
+  return DB->ObjList->GetFldById(AId);
+}
+TObj* O(int AId) {
+  return DB->ObjList->GetObjById(AId);
+}
+
+void Path(TFldList& APath, std::initializer_list<int> AFlds) {
+  for (int id : AFlds) APath.Add(F(id));
+}
+
+class SqlBuilder : public DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    shop::Catalogue catalogue;
+    DB->Load();
+    DB->CurrentUserId = Ids::Admin;
+  }
+
+  // Prepares the select, binds the filters and answers the rows, each as its columns' texts
+  // joined by "|", sorted (the select has no order).
+  static QStringList Rows(const TSQL& ASQL) {
+    auto s = DB->CreateIBSQLS();
+    s->SetSql(ASQL.GetSelectSQL());
+    ASQL.SetParams(*s);
+    QStringList rows;
+    for (s->ExecQuery(); !s->Eof(); s->Next()) {
+      QStringList cells;
+      for (const Variant& v : s->Row()) cells << v.toString();
+      rows << cells.join(QLatin1Char('|'));
+    }
+    rows.sort();
+    return rows;
+  }
+
+  // One column of the select's rows, sorted.
+  static QStringList Column(const TSQL& ASQL, int AColumn) {
+    QStringList values;
+    for (const QString& row : Rows(ASQL)) values << row.split(QLatin1Char('|')).at(AColumn);
+    values.sort();
+    return values;
+  }
+};
+
+// ---------------------------------------------------------------- joins, filters, parameters
+
+TEST_F(SqlBuilder, JoinsFollowReferencePathsAndFiltersAreNumberedAcrossFilters) {
+  TSQL sql;
+  sql.NoAcc = true;
+  sql.SetObj(O(Ids::Order));
+  TFldList viaCust, viaPayer, cust;
+  Path(viaCust, {Ids::OrderCust, Ids::CustTown});
+  Path(viaPayer, {Ids::OrderPayer, Ids::CustTown});
+  Path(cust, {Ids::OrderCust});
+
+  EXPECT_EQ(sql.AddFld(F(Ids::OrderNum)), 0);
+  TJoin* town = sql.AddJoin(F(Ids::TownName), viaCust, false);
+  EXPECT_EQ(sql.AddSelFld(F(Ids::TownName), town), 1);
+  // The same reference field followed from another parent is another join.
+  TJoin* payerTown = sql.AddJoin(F(Ids::TownName), viaPayer, false);
+  EXPECT_NE(payerTown, town);
+  EXPECT_EQ(sql.AddSelFld(F(Ids::TownName), payerTown), 2);
+  // A prefix of a known path reuses its join; a known column keeps its position.
+  EXPECT_EQ(sql.AddSelFld(F(Ids::CustName), sql.AddJoin(F(Ids::CustName), cust, false)), 3);
+  EXPECT_EQ(sql.AddSelFld(F(Ids::TownName), town), 1);
+
+  TFilter first;
+  first.RootFilterTree = TFilterTree::CreateByType(fttAnd);
+  TFilterTree* byTown =
+      first.RootFilterTree->AddSomeFilterTree(Variant(), F(Ids::TownName), true, fttEqual, "Омск");
+  byTown->Path.Assign(viaCust);
+  TFilterTree* byNote = first.RootFilterTree->AddSomeFilterTree(Variant(), F(Ids::OrderNote), true,
+                                                                fttContaining, "срочно");
+  TFilter second;
+  second.RootFilterTree = TFilterTree::CreateByType(fttOr);
+  second.RootFilterTree->AddSomeFilterTree(Variant(), F(Ids::OrderNum), false, fttLess, 104);
+  second.RootFilterTree->AddSomeFilterTree(Variant(), F(Ids::OrderPayer), false, fttEmpty,
+                                           Variant::Null());
+  sql.AddFilter(&first);
+  sql.AddFilter(&second);
+  EXPECT_EQ(sql.JoinList().Count(), 5) << "the filter's path shares the column's joins";
+  EXPECT_EQ(byTown->JoinIndex, Variant(2));
+  EXPECT_EQ(first.RootFilterTree->ParamIndex, Variant(0));
+  EXPECT_EQ(sql.LastParamIndex(), 4);
+
+  EXPECT_EQ(sql.GetSelectSQL().toStdString(),
+            Text({
+                     "select",
+                     "  T0.XORDER_NUM /* Номер */,",
+                     "  T2.XTOWN_NAME /* Название города */,",
+                     "  T4.XTOWN_NAME /* Название города */,",
+                     "  T1.XCUST_NAME /* Фамилия */",
+                     "from",
+                     "  XORDER T0",
+                     "  join XCUST T1 on T1.XCUST_ID = T0.XCUST_ID",
+                     "  join XTOWN T2 on T2.XTOWN_ID = T1.XTOWN_ID",
+                     "  left join XCUST T3 on T3.XCUST_ID = T0.XORDER_PAYER",
+                     "  left join XTOWN T4 on T4.XTOWN_ID = T3.XTOWN_ID",
+                     "where",
+                     "  (",
+                     "    T2.XTOWN_NAME <> :1",
+                     "  and",
+                     "    T0.XORDER_NOTE not containing :2",
+                     "  )",
+                     "and",
+                     "  (",
+                     "    T0.XORDER_NUM < :4",
+                     "  or",
+                     "    T0.XORDER_PAYER is null",
+                     "  )",
+                 })
+                .toStdString());
+
+  EXPECT_EQ(Rows(sql), QStringList{"102|Тула||Петров"});
+  // New values are bound to the same text.
+  byTown->SetValue("Москва");
+  byNote->SetValue("zzz");
+  EXPECT_EQ(Column(sql, 0), (QStringList{"102", "103"}));
+}
+
+TEST_F(SqlBuilder, RequiredReferencesAreInnerJoinsOnlyWhileTheChainIsInner) {
+  TSQL sql;
+  sql.NoAcc = true;
+  sql.SetObj(O(Ids::Order));
+  struct Case {
+    std::initializer_list<int> path;
+    bool left;
+  } cases[] = {
+      {{Ids::OrderCust}, false},                  // required, from the main table
+      {{Ids::OrderCust, Ids::CustTown}, false},   // required, below an inner join
+      {{Ids::OrderPayer}, true},                  // optional
+      {{Ids::OrderPayer, Ids::CustTown}, true},   // required, below a left join
+      {{Ids::OrderPayer, Ids::CustOwner}, true},  // optional, below a left join
+  };
+  for (const Case& c : cases) {
+    TFldList path;
+    Path(path, c.path);
+    EXPECT_EQ(sql.AddJoin(path.Last(), path, false)->Left, c.left) << path.TextPath().toStdString();
+  }
+}
+
+TEST_F(SqlBuilder, SkippingTheFirstReferenceRootsThePathAtItsTarget) {
+  // A lookup of an order's customer town runs on the customers themselves.
+  TSQL sql;
+  sql.NoAcc = true;
+  sql.SetObj(O(Ids::Cust));
+  TFldList custOnly, custTown;
+  Path(custOnly, {Ids::OrderCust});
+  Path(custTown, {Ids::OrderCust, Ids::CustTown});
+  EXPECT_EQ(sql.AddJoin(F(Ids::CustName), custOnly, true), sql.JoinList()[0]);
+  TJoin* town = sql.AddJoin(F(Ids::TownName), custTown, true);
+  EXPECT_EQ(town->Join, sql.JoinList()[0]);
+  EXPECT_EQ(town->JoinFld, F(Ids::CustTown));
+  EXPECT_EQ(town->Obj, O(Ids::Town));
+}
+
+TEST_F(SqlBuilder, NodeTypesRenderTheirConditions) {
+  struct Case {
+    TFilterTreeType type;
+    bool no;
+    int fld;
+    Variant value;
+    const char* line;
+    QStringList numbers;
+  } cases[] = {
+      {fttEqual, false, Ids::OrderSum, 20, "  T0.XORDER_SUM = :0", {"102"}},
+      {fttEqual, true, Ids::OrderSum, 20, "  T0.XORDER_SUM <> :0", {"101", "103"}},
+      {fttGreater, false, Ids::OrderSum, 50, "  T0.XORDER_SUM > :0", {"101", "103"}},
+      {fttGreater, true, Ids::OrderSum, 50, "  T0.XORDER_SUM <= :0", {"102"}},
+      {fttLess, false, Ids::OrderSum, 50, "  T0.XORDER_SUM < :0", {"102"}},
+      {fttLess, true, Ids::OrderSum, 50, "  T0.XORDER_SUM >= :0", {"101", "103"}},
+      {fttGreater, false, Ids::OrderDate, QDate(2026, 2, 1), "  T0.XORDER_DATE > :0", {"103"}},
+      {fttEqual, false, Ids::OrderDate, "2026-02-01", "  T0.XORDER_DATE = :0", {"102"}},
+      {fttEmpty, false, Ids::OrderSum, Variant::Null(), "  T0.XORDER_SUM is null", {"104"}},
+      {fttEmpty,
+       true,
+       Ids::OrderSum,
+       Variant::Null(),
+       "  T0.XORDER_SUM is not null",
+       {"101", "102", "103"}},
+      {fttContaining,
+       false,
+       Ids::OrderNote,
+       "СРОЧ",
+       "  T0.XORDER_NOTE containing :0",
+       {"101", "103"}},
+      {fttContaining, true, Ids::OrderNote, "сроч", "  T0.XORDER_NOTE not containing :0", {"102"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    TSQL sql;
+    sql.NoAcc = true;
+    sql.SetObj(O(Ids::Order));
+    sql.AddFld(F(Ids::OrderNum));
+    TFilter filter;
+    filter.RootFilterTree = TFilterTree::CreateByParam(Variant(), F(c.fld), c.no, c.type, c.value);
+    sql.AddFilter(&filter);
+    EXPECT_TRUE(sql.GetSelectSQL().endsWith(QStringLiteral("where\r\n") + c.line + "\r\n"));
+    EXPECT_EQ(Column(sql, 0), c.numbers);
+  }
+}
+
+TEST_F(SqlBuilder, FilterNodesThatCannotUseTheirSingleValueAreRefused) {
+  for (TFilterTreeType type : {fttBetween, fttIn, fttExist}) {
+    TSQL sql;
+    sql.NoAcc = true;
+    sql.SetObj(O(Ids::Order));
+    sql.AddFld(F(Ids::OrderNum));
+    const QString before = sql.GetSelectSQL();
+    TFilter filter;
+    filter.RootFilterTree = TFilterTree::CreateByType(fttAnd);
+    filter.RootFilterTree->AddSomeFilterTree(Variant(), F(Ids::OrderNum), false, fttEqual, 1);
+    TFilterTree* refused =
+        filter.RootFilterTree->AddSomeFilterTree(Variant(), F(Ids::TownName), false, type, 1);
+    Path(refused->Path, {Ids::OrderCust, Ids::CustTown});
+    QString sid;
+    for (const TFilterTreeTypeRec& rec : DB->FilterTreeTypeTable)
+      if (rec.FilterTreeType == type) sid = rec.SId;
+    EXPECT_EQ(errorOf([&] { sql.AddFilter(&filter); }),
+              "TSQL.AddFilter: Тип узла дерева условий \"" + sid +
+                  "\" не поддерживается: у узла одно значение.");
+    // Refused before anything was numbered or joined.
+    EXPECT_EQ(sql.LastParamIndex(), -1);
+    EXPECT_EQ(sql.JoinList().Count(), 1);
+    EXPECT_TRUE(sql.FilterList().Empty());
+    EXPECT_TRUE(filter.RootFilterTree->ParamIndex.isEmpty());
+    EXPECT_EQ(sql.GetSelectSQL(), before);
+  }
+}
+
+// ---------------------------------------------------------------- access joins and condition
+
+TEST_F(SqlBuilder, AccessColumnsComeFirstAndJoinsTakeTheFirstAliases) {
+  const int fldObj = DB->ObjList->GetObjByTable("FLD")->Id();
+  struct Case {
+    const char* name;
+    int obj;
+    TAcc noOwn, own;
+    bool noAcc;
+    int firstColumn, accJoins;
+    bool ownCol, levelCols;
+  } cases[] = {
+      {"owner field, levels per owner", Ids::Cust, aReadTable, aDetail, false, 3, 4, true, true},
+      {"owner field, one level", Ids::Cust, aReadTable, aEdit, false, 1, 1, true, false},
+      {"no owner field", Ids::Town, aReadTable, aDetail, false, 0, 1, false, false},
+      {"access switched off", Ids::Cust, aReadTable, aDetail, true, 0, 0, false, false},
+      {"catalogue object", fldObj, aReadTable, aDetail, false, 0, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    shop::Catalogue::SetAcc(Ids::Admin, c.obj, c.noOwn, c.own);
+    TSQL sql;
+    sql.NoAcc = c.noAcc;
+    sql.SetObj(O(c.obj));
+    EXPECT_EQ(sql.AddFld(O(c.obj)->PKFld), c.firstColumn);
+    EXPECT_EQ(sql.JoinAccList().Count(), c.accJoins);
+    EXPECT_EQ(sql.LastJoinIndex(), c.accJoins) << "access joins are numbered right after T0";
+    EXPECT_EQ(sql.AccFilter().RootFilterTree != nullptr, c.accJoins > 0);
+    EXPECT_EQ(sql.OwnSQLFldIndex, c.ownCol ? 0 : -1);
+    EXPECT_EQ(sql.GrpAccSQLFldIndex, c.levelCols ? 1 : -1);
+    EXPECT_EQ(sql.UsrAccSQLFldIndex, c.levelCols ? 2 : -1);
+    EXPECT_EQ(sql.GetSelectSQL().contains(QLatin1String(" UOA T1 ")), c.accJoins > 0);
+  }
+}
+
+TEST_F(SqlBuilder, AccessByOwnerRendersUserAndGroupJoinsAfterTheDataJoins) {
+  shop::Catalogue::SetAcc(Ids::Admin, Ids::Cust, aReadTable, aDetail);
+  TSQL sql;
+  sql.SetObj(O(Ids::Cust));
+  TFldList town;
+  Path(town, {Ids::CustTown});
+  sql.AddFld(F(Ids::CustName));
+  sql.AddSelFld(F(Ids::TownName), sql.AddJoin(F(Ids::TownName), town, false));
+  TFilter filter;
+  filter.RootFilterTree =
+      TFilterTree::CreateByParam(Variant(), F(Ids::TownName), false, fttEqual, "Москва");
+  filter.RootFilterTree->Path.Assign(town);
+  sql.AddFilter(&filter);
+  const QString ugaAcc = DB->ObjList->GetObjByTable("UGA")->GetFldByField("ACC_ID")->Capt();
+  const QString uuaAcc = DB->ObjList->GetObjByTable("UUA")->GetFldByField("ACC_ID")->Capt();
+  const QString text = Text({
+      "select",
+      "  T0.USR_ID /* Менеджер */,",
+      "  T4.ACC_ID /* " + ugaAcc + " */,",
+      "  T2.ACC_ID /* " + uuaAcc + " */,",
+      "  T0.XCUST_NAME /* Фамилия */,",
+      "  T5.XTOWN_NAME /* Название города */",
+      "from",
+      "  XCUST T0",
+      "  join XTOWN T5 on T5.XTOWN_ID = T0.XTOWN_ID",
+      "  join UOA T1 on T1.USR_ID = 1 and T1.OBJ_ID = 70002",
+      "  left join UUA T2 on T2.UOA_ID = T1.UOA_ID and T2.USR_ID = T0.USR_ID",
+      "  left join USR T3 on T3.USR_ID = T0.USR_ID",
+      "  left join UGA T4 on T4.UOA_ID = T1.UOA_ID and T4.USRGRP_ID = T3.USRGRP_ID",
+      "where",
+      "  T5.XTOWN_NAME = :0",
+      "and",
+      "  (",
+      "    T2.UUA_ID is not null",
+      "  or",
+      "    T4.UGA_ID is not null",
+      "  or",
+      "    T0.USR_ID is null",
+      "  )",
+  });
+  EXPECT_EQ(sql.GetSelectSQL().toStdString(), text.toStdString());
+  EXPECT_EQ(Rows(sql), QStringList()) << "no user or group rows: only ownerless rows, none here";
+
+  // Records without owner excluded: the user join turns inner and the third leaf goes.
+  shop::Catalogue::SetAcc(Ids::Admin, Ids::Cust, aNoAcc, aDetail);
+  sql.SetObj(O(Ids::Cust));
+  sql.AddFld(F(Ids::CustName));
+  const QString strict = sql.GetSelectSQL();
+  EXPECT_TRUE(strict.contains("\r\n  join USR T3 on T3.USR_ID = T0.USR_ID\r\n"));
+  EXPECT_TRUE(strict.endsWith(Text({"    T4.UGA_ID is not null", "  )"})));
+}
+
+TEST_F(SqlBuilder, AccessWithOneLevelForOwnedRecordsOrWithoutOwnerField) {
+  shop::Catalogue::SetAcc(Ids::Admin, Ids::Cust, aReadTable, aEdit);
+  TSQL sql;
+  sql.SetObj(O(Ids::Cust));
+  sql.AddFld(F(Ids::CustName));
+  EXPECT_EQ(sql.GetSelectSQL().toStdString(),
+            Text({
+                     "select",
+                     "  T0.USR_ID /* Менеджер */,",
+                     "  T0.XCUST_NAME /* Фамилия */",
+                     "from",
+                     "  XCUST T0",
+                     "  join UOA T1 on T1.USR_ID = 1 and T1.OBJ_ID = 70002",
+                     "where",
+                     "  (",
+                     "    (",
+                     "      T1.NOOWNACC_ID is not null",
+                     "    and",
+                     "      T0.USR_ID is null",
+                     "    )",
+                     "  or",
+                     "    (",
+                     "      T1.OWNACC_ID is not null",
+                     "    and",
+                     "      T0.USR_ID is not null",
+                     "    )",
+                     "  )",
+                 })
+                .toStdString());
+  EXPECT_EQ(Column(sql, 1), (QStringList{"Иванов", "Орлов", "Петров", "Сидоров"}));
+
+  shop::Catalogue::SetAcc(Ids::Admin, Ids::Town, aReadTable, aNoAcc);
+  sql.SetObj(O(Ids::Town));
+  sql.AddFld(F(Ids::TownName));
+  EXPECT_EQ(sql.GetSelectSQL().toStdString(),
+            Text({
+                     "select",
+                     "  T0.XTOWN_NAME /* Название города */",
+                     "from",
+                     "  XTOWN T0",
+                     "  join UOA T1 on T1.USR_ID = 1 and T1.OBJ_ID = 70001",
+                     "where",
+                     "  T1.NOOWNACC_ID is not null",
+                 })
+                .toStdString());
+  EXPECT_EQ(Column(sql, 0), (QStringList{"Москва", "Омск", "Тула"}));
+}
+
+TEST_F(SqlBuilder, AccessJoinsHideWhatTheUserMayNotSee) {
+  // Customers: Иванов (owner: administrator, root group), Петров (owner: seller), Сидоров
+  // (no owner), Орлов (owner: second seller); both sellers are in the group "Продавцы".
+  DB->CurrentUserId = Ids::Seller;
+  struct Case {
+    const char* name;
+    bool settings;
+    TAcc noOwn, own;
+    std::vector<std::pair<int, TAcc>> users, groups;
+    QStringList visible;
+  } cases[] = {
+      {"no settings", false, aNoAcc, aNoAcc, {}, {}, {}},
+      {"ownerless only", true, aReadTable, aNoAcc, {}, {}, {"Сидоров"}},
+      {"owned only", true, aNoAcc, aEdit, {}, {}, {"Иванов", "Орлов", "Петров"}},
+      {"everything", true, aReadTable, aFull, {}, {}, {"Иванов", "Орлов", "Петров", "Сидоров"}},
+      {"by owner", true, aNoAcc, aDetail, {{Ids::Admin, aReadCard}}, {}, {"Иванов"}},
+      {"by owner's group",
+       true,
+       aReadTable,
+       aDetail,
+       {},
+       {{Ids::Sellers, aFull}},
+       {"Орлов", "Петров", "Сидоров"}},
+      {"owner and group",
+       true,
+       aNoAcc,
+       aDetail,
+       {{Ids::Admin, aEdit}},
+       {{1, aReadTable}},
+       {"Иванов"}},
+      {"nothing granted per owner", true, aNoAcc, aDetail, {}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    shop::InTransaction([&] {
+      shop::Write("delete from UOA where USR_ID = :0 and OBJ_ID = :1", {Ids::Seller, Ids::Cust});
+    });
+    if (c.settings) {
+      const int uoa = shop::Catalogue::SetAcc(Ids::Seller, Ids::Cust, c.noOwn, c.own);
+      for (const auto& [usr, acc] : c.users) shop::Catalogue::AddUUA(uoa, usr, acc);
+      for (const auto& [grp, acc] : c.groups) shop::Catalogue::AddUGA(uoa, grp, acc);
+    }
+    TSQL sql;
+    sql.SetObj(O(Ids::Cust));
+    const int name = sql.AddFld(F(Ids::CustName));
+    EXPECT_EQ(Column(sql, name), c.visible);
+  }
+}
+
+TEST_F(SqlBuilder, AccessColumnsCarryTheLevelsTheRecordIsJudgedBy) {
+  DB->CurrentUserId = Ids::Seller;
+  const int uoa = shop::Catalogue::SetAcc(Ids::Seller, Ids::Cust, aNoAcc, aDetail);
+  shop::Catalogue::AddUUA(uoa, Ids::Seller2, aReadCard);
+  shop::Catalogue::AddUGA(uoa, Ids::Sellers, aFull);
+  TSQL sql;
+  sql.SetObj(O(Ids::Cust));
+  const int name = sql.AddFld(F(Ids::CustName));
+  auto s = DB->CreateIBSQLS();
+  s->SetSql(sql.GetSelectSQL());
+  sql.SetParams(*s);
+  QStringList editable;
+  int rows = 0;
+  for (s->ExecQuery(); !s->Eof(); s->Next(), ++rows) {
+    const TObj& cust = *O(Ids::Cust);
+    if (cust.CanAcc(s->Field(sql.OwnSQLFldIndex), s->Field(sql.GrpAccSQLFldIndex),
+                    s->Field(sql.UsrAccSQLFldIndex), aEdit))
+      editable << s->Field(name).toString();
+  }
+  EXPECT_EQ(rows, 2);
+  // Орлов's owner has a user row (read only) that wins over the group's full access.
+  EXPECT_EQ(editable, QStringList{"Петров"});
+}
+
+// ---------------------------------------------------------------- insert, update, delete
+
+TEST_F(SqlBuilder, InsertUpdateAndDeleteTextsRunInTheEngine) {
+  shop::Catalogue::SetAcc(Ids::Admin, Ids::Town, aFull, aNoAcc);
+  TSQL sql;
+  sql.NoAcc = true;
+  sql.SetObj(O(Ids::Town));
+  sql.AddFld(F(Ids::TownId));
+  sql.AddFld(F(Ids::TownName));
+  const QString insert = sql.GetInsertSQL();
+  EXPECT_EQ(insert.toStdString(), Text({
+                                           "insert into",
+                                           "  XTOWN",
+                                           "(",
+                                           "  XTOWN_ID /* Код города */,",
+                                           "  XTOWN_NAME /* Название города */",
+                                           ") values (",
+                                           "  :XTOWN_ID /* Код города */,",
+                                           "  :XTOWN_NAME /* Название города */",
+                                           ")",
+                                       })
+                                      .toStdString());
+  shop::InTransaction([&] {
+    auto s = DB->CreateIBSQLC();
+    s->SetSql(insert);
+    s->SetParam("XTOWN_ID", 10);
+    s->SetParam("XTOWN_NAME", "Казань");
+    s->ExecQuery();
+  });
+
+  // Update and delete leave the access condition out even when the select would have it.
+  TFilter byKey;
+  byKey.RootFilterTree = TFilterTree::CreateByParam(0, F(Ids::TownId), false, fttEqual, 10);
+  sql.NoAcc = false;
+  sql.SetObj(O(Ids::Town));
+  ASSERT_NE(sql.AccFilter().RootFilterTree, nullptr);
+  sql.AddFld(F(Ids::TownName));
+  sql.AddFilter(&byKey);
+  const QString update = sql.GetUpdateSQL();
+  EXPECT_EQ(update.toStdString(), Text({
+                                           "update",
+                                           "  XTOWN T0",
+                                           "set",
+                                           "  T0.XTOWN_NAME = :XTOWN_NAME /* Название города */",
+                                           "where",
+                                           "  T0.XTOWN_ID = :0",
+                                       })
+                                      .toStdString());
+  shop::InTransaction([&] {
+    auto s = DB->CreateIBSQLC();
+    s->SetSql(update);
+    s->SetParam("XTOWN_NAME", "Казань-на-Волге");
+    sql.SetParams(*s);
+    s->ExecQuery();
+    EXPECT_EQ(s->RowsAffected(), 1);
+  });
+  EXPECT_EQ(shop::Scalar("select XTOWN_NAME from XTOWN where XTOWN_ID = 10"),
+            Variant("Казань-на-Волге"));
+
+  const QString del = sql.GetDeleteSQL();
+  EXPECT_EQ(del.toStdString(),
+            Text({"delete", "from", "  XTOWN T0", "where", "  T0.XTOWN_ID = :0"}).toStdString());
+  shop::InTransaction([&] {
+    auto s = DB->CreateIBSQLC();
+    s->SetSql(del);
+    sql.SetParams(*s);
+    s->ExecQuery();
+    EXPECT_EQ(s->RowsAffected(), 1);
+  });
+  EXPECT_TRUE(shop::Scalar("select XTOWN_NAME from XTOWN where XTOWN_ID = 10").isNull());
+}
+
+TEST_F(SqlBuilder, EveryRenderingEndsWithCrLfAndHasNoWhereWithoutFilters) {
+  TSQL sql;
+  sql.NoAcc = true;
+  sql.SetObj(O(Ids::Order));
+  sql.AddFld(F(Ids::OrderNum));
+  TFilter empty;  // a stored filter without nodes adds no condition
+  sql.AddFilter(&empty);
+  const QString texts[] = {sql.GetSelectSQL(), sql.GetInsertSQL(), sql.GetUpdateSQL(),
+                           sql.GetDeleteSQL()};
+  for (const QString& text : texts) {
+    EXPECT_TRUE(text.endsWith("\r\n")) << text.toStdString();
+    EXPECT_EQ(text.count("\r\n"), text.count('\n')) << "every line ends with CR LF";
+    EXPECT_FALSE(text.contains("where")) << text.toStdString();
+  }
+  EXPECT_EQ(texts[3], Text({"delete", "from", "  XORDER T0"}));
+}
+
+TEST_F(SqlBuilder, CaptionsCannotEndTheirCommentEarly) {
+  F(Ids::OrderNote)->Set("FLD_CAPT", "Примечание */ , T0.XORDER_ID /* :X");
+  TSQL sql;
+  sql.NoAcc = true;
+  sql.SetObj(O(Ids::Order));
+  sql.AddFld(F(Ids::OrderNum));
+  sql.AddFld(F(Ids::OrderNote));
+  const QString select = sql.GetSelectSQL();
+  EXPECT_TRUE(select.contains("  T0.XORDER_NOTE /* Примечание * / , T0.XORDER_ID /* :X */\r\n"));
+  auto s = DB->CreateIBSQLS();
+  s->SetSql(select);
+  s->ExecQuery();
+  EXPECT_EQ(s->FieldCount(), 2);
+
+  auto ins = DB->CreateIBSQLC();
+  ins->SetSql(sql.GetInsertSQL());
+  EXPECT_EQ(ins->ParamNames(), (QStringList{"XORDER_NUM", "XORDER_NOTE"}));
+}
+
+// ---------------------------------------------------------------- table layouts
+
+TEST_F(SqlBuilder, LayoutColumnsBecomeSelectColumnsWithTheirJoins) {
+  // XORDER_ID (1-14): XORDER_NUM (2-3), XCUST_ID (4-11): [XCUST_NAME (5-6), XTOWN_ID (7-10):
+  // [XTOWN_NAME (8-9)]], XORDER_SUM (12-13).
+  shop::InTransaction([&] {
+    shop::Write(
+        "insert into TBL (TBL_ID, OBJ_ID, TBL_SID, TBL_CAPT, TBL_DEFAULT) "
+        "values (70701, :0, 'Orders', 'Заказы', 1)",
+        {Ids::Order});
+    const int nodes[][3] = {{Ids::OrderId, 1, 14},  {Ids::OrderNum, 2, 3},  {Ids::OrderCust, 4, 11},
+                            {Ids::CustName, 5, 6},  {Ids::CustTown, 7, 10}, {Ids::TownName, 8, 9},
+                            {Ids::OrderSum, 12, 13}};
+    int id = 70710;
+    for (const auto& n : nodes)
+      shop::Write(
+          "insert into TBLTREE (TBLTREE_ID, TBL_ID, FLD_ID, TBLTREE_LFT, TBLTREE_RGT) "
+          "values (:0, 70701, :1, :2, :3)",
+          {++id, n[0], n[1], n[2]});
+  });
+  TTbl tbl;
+  ASSERT_TRUE(tbl.LoadById(70701, true));
+  shop::Catalogue::SetAcc(Ids::Admin, Ids::Order, aReadTable, aNoAcc);
+  TSQL sql;
+  sql.SetObj(O(Ids::Order));
+  sql.AddTbl(tbl);
+  EXPECT_EQ(sql.PKSQLFldIndex, 0);
+  const TTblTree& root = *tbl.TblTree;
+  const TTblTree& cust = *root.TblTreeList[1];
+  EXPECT_EQ(root.TblTreeList[0]->ColNum, 1);
+  EXPECT_EQ(cust.ColNum, -1) << "a reference node is a join, not a column";
+  EXPECT_EQ(cust.TblTreeList[0]->ColNum, 2);
+  EXPECT_EQ(cust.TblTreeList[1]->TblTreeList[0]->ColNum, 3);
+  EXPECT_EQ(root.TblTreeList[2]->ColNum, 4);
+  EXPECT_EQ(sql.GetSelectSQL().toStdString(),
+            Text({
+                     "select",
+                     "  T0.XORDER_ID /* Код заказа */,",
+                     "  T0.XORDER_NUM /* Номер */,",
+                     "  T2.XCUST_NAME /* Фамилия */,",
+                     "  T3.XTOWN_NAME /* Название города */,",
+                     "  T0.XORDER_SUM /* Сумма */",
+                     "from",
+                     "  XORDER T0",
+                     "  join XCUST T2 on T2.XCUST_ID = T0.XCUST_ID",
+                     "  join XTOWN T3 on T3.XTOWN_ID = T2.XTOWN_ID",
+                     "  join UOA T1 on T1.USR_ID = 1 and T1.OBJ_ID = 70003",
+                     "where",
+                     "  T1.NOOWNACC_ID is not null",
+                 })
+                .toStdString());
+  EXPECT_EQ(Rows(sql), (QStringList{"1|101|Иванов|Москва|100.5", "2|102|Петров|Тула|20",
+                                    "3|103|Сидоров|Омск|300", "4|104|Орлов|Москва|"}));
+}
+
+// ---------------------------------------------------------------- errors
+
+TEST_F(SqlBuilder, OperationsNeedingTheObjectRefuseWithoutIt) {
+  TSQL sql;
+  TTbl tbl;
+  TFilter filter;
+  TFldList path;
+  const QString noObj = "TSQL: Объект не указан.";
+  EXPECT_EQ(errorOf([&] { sql.AddJoin(F(Ids::OrderNum), path, false); }), noObj);
+  EXPECT_EQ(errorOf([&] { sql.AddFld(F(Ids::OrderNum)); }), noObj);
+  EXPECT_EQ(errorOf([&] { sql.AddFilter(&filter); }), noObj);
+  EXPECT_EQ(errorOf([&] { sql.AddTbl(tbl); }), noObj);
+  EXPECT_EQ(errorOf([&] { sql.GetSelectSQL(); }), noObj);
+  EXPECT_EQ(errorOf([&] { sql.GetInsertSQL(); }), noObj);
+  EXPECT_EQ(errorOf([&] { sql.GetUpdateSQL(); }), noObj);
+  EXPECT_EQ(errorOf([&] { sql.GetDeleteSQL(); }), noObj);
+  auto s = DB->CreateIBSQLS();
+  EXPECT_EQ(errorOf([&] { sql.SetParams(*s); }), "<no error>");
+}
+
+TEST_F(SqlBuilder, ConditionsItCannotRenderOrBindAreErrors) {
+  struct Case {
+    TFilterTreeType type;
+    int fld;
+    QString error;
+  } cases[] = {
+      {fttEqual, Ids::OrderView,
+       "TSQL.AddSQLFilterTree: Нет обработки типа поля \"" + DB->FldTypeToCapt(ftObjTempl) + "\"."},
+      {fttLess, Ids::OrderOdd, "TSQL.AddSQLFilterTree: Нет обработки типа поля \"не указано\"."},
+      {fttNone, Ids::OrderNum,
+       "TSQL.AddSQLFilterTree: Неизвестный тип узла дерева условий \"не указано\"."},
+  };
+  for (const Case& c : cases) {
+    TSQL sql;
+    sql.NoAcc = true;
+    sql.SetObj(O(Ids::Order));
+    sql.AddFld(F(Ids::OrderNum));
+    TFilter filter;
+    filter.RootFilterTree = TFilterTree::CreateByParam(Variant(), F(c.fld), false, c.type, 1);
+    sql.AddFilter(&filter);
+    EXPECT_EQ(errorOf([&] { sql.GetSelectSQL(); }), c.error);
+  }
+
+  TSQL sql;
+  sql.NoAcc = true;
+  sql.SetObj(O(Ids::Order));
+  TFilter filter;
+  filter.RootFilterTree =
+      TFilterTree::CreateByParam(Variant(), F(Ids::OrderOdd), false, fttEqual, 1);
+  sql.AddFilter(&filter);
+  auto s = DB->CreateIBSQLS();
+  EXPECT_EQ(errorOf([&] { sql.SetParams(*s); }), "TSQL.SetParams: Неизвестный тип поля.");
+}
+
+TEST_F(SqlBuilder, NewObjectStartsACleanStatement) {
+  shop::Catalogue::SetAcc(Ids::Admin, Ids::Cust, aReadTable, aDetail);
+  TSQL sql;
+  sql.SetObj(O(Ids::Cust));
+  TFilter filter;
+  filter.RootFilterTree =
+      TFilterTree::CreateByParam(Variant(), F(Ids::CustName), false, fttEqual, "Иванов");
+  sql.AddFilter(&filter);
+  ASSERT_EQ(sql.LastJoinIndex(), 4);
+
+  const int fldObj = DB->ObjList->GetObjByTable("FLD")->Id();
+  sql.SetObj(O(fldObj));  // a catalogue object: no access
+  EXPECT_EQ(sql.LastJoinIndex(), 0);
+  EXPECT_EQ(sql.LastParamIndex(), -1);
+  EXPECT_TRUE(sql.SQLFldList.empty());
+  EXPECT_TRUE(sql.FilterList().Empty());
+  EXPECT_TRUE(sql.JoinAccList().Empty());
+  EXPECT_EQ(sql.AccFilter().RootFilterTree, nullptr);
+  EXPECT_EQ(sql.OwnSQLFldIndex, -1);
+  EXPECT_EQ(sql.GrpAccSQLFldIndex, -1);
+  EXPECT_EQ(sql.UsrAccSQLFldIndex, -1);
+  EXPECT_EQ(filter.RootFilterTree->ParamIndex, Variant(0)) << "the filter stays the caller's";
+}
+
+}  // namespace

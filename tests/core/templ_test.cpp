@@ -1,0 +1,211 @@
+// Value templates: loading with the catalogue and the display text of a record.
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <functional>
+
+#include "core/shopcatalogue.h"
+#include "db/errors.h"
+#include "db/tdb.h"
+#include "db/uihooks.h"
+#include "meta/obj.h"
+#include "meta/templ.h"
+
+namespace {
+
+using shop::Ids;
+
+QString errorOf(const std::function<void()>& AFunc) {
+  try {
+    AFunc();
+  } catch (const Exception& e) {
+    return ErrorText(std::current_exception());
+  }
+  return QStringLiteral("<no error>");
+}
+
+// Debug messages shown while it lives.
+class DebugMessages : public TUserInterface {
+ public:
+  DebugMessages() : FPreviousUi(UserInterface()), FPreviousFlag(ShowDebMsg) {
+    SetUserInterface(this);
+    ShowDebMsg = true;
+  }
+  ~DebugMessages() override {
+    SetUserInterface(FPreviousUi);
+    ShowDebMsg = FPreviousFlag;
+  }
+  void ShowError(const QString& AText, QObject*) override { Shown << AText; }
+  void ShowMessage(const QString& AText) override { Shown << AText; }
+  QStringList Shown;
+
+ private:
+  TUserInterface* FPreviousUi;
+  bool FPreviousFlag;
+};
+
+class ValueTemplates : public DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    shop::Catalogue catalogue;
+    DB->Load();
+    DB->CurrentUserId = Ids::Admin;
+  }
+  static TObj* O(int AId) { return DB->ObjList->GetObjById(AId); }
+  static TFld* F(int AId) { return DB->ObjList->GetFldById(AId); }
+  // A template field of AObj reading AFld through APath.
+  static void AddTemplFld(TObj* AObj, int AFld, std::initializer_list<int> APath = {}) {
+    auto value = std::make_unique<TObjValue>();
+    value->SetObj(AObj);
+    value->SetFld(F(AFld));
+    for (int id : APath) value->Path.Add(F(id));
+    value->SetHasPath(APath.size() > 0);
+    AObj->TemplFldList().Add(std::move(value));
+  }
+};
+
+TEST_F(ValueTemplates, TemplateFieldsLoadWithTheirPaths) {
+  const TTemplFldList& order = O(Ids::Order)->TemplFldList();
+  ASSERT_EQ(order.Count(), 2);
+  EXPECT_EQ(order[0]->Id(), 70504);
+  EXPECT_EQ(order[0]->Obj(), O(Ids::Order));
+  EXPECT_EQ(order[0]->Fld(), F(Ids::OrderNum));
+  EXPECT_FALSE(order[0]->HasPath());
+  EXPECT_TRUE(order[0]->Path.Empty());
+  // Order -> customer -> town: two references in key order, the town's name at the end.
+  EXPECT_TRUE(order[1]->HasPath());
+  ASSERT_EQ(order[1]->Path.Count(), 2);
+  EXPECT_EQ(order[1]->Path[0], F(Ids::OrderCust));
+  EXPECT_EQ(order[1]->Path[1], F(Ids::CustTown));
+  EXPECT_EQ(order[1]->Fld(), F(Ids::TownName));
+  EXPECT_EQ(order[1]->FldId(), Ids::TownName);
+  EXPECT_EQ(O(Ids::Cust)->TemplFldList().Count(), 2);
+  EXPECT_FALSE(O(Ids::Cust)->TemplFldList().Modified);
+}
+
+TEST_F(ValueTemplates, DisplayTextsOfRecords) {
+  struct Case {
+    int obj, id;
+    const char* text;
+  } cases[] = {
+      {Ids::Town, 2, "Тула"},          {Ids::Cust, 2, "Петров, Тула"},
+      {Ids::Order, 3, "№103, Омск"},    // a field two references away
+      {Ids::Order, 4, "№104, Москва"},  // the order's customer, not its payer
+      {Ids::Cust, 99, ", "},            // no such record: the places stay empty
+  };
+  for (const Case& c : cases) EXPECT_EQ(O(c.obj)->GetValueById(c.id), c.text) << c.text;
+}
+
+TEST_F(ValueTemplates, TheSelectJoinsAlongThePathAndIsShownAsDebugMessage) {
+  DebugMessages messages;
+  EXPECT_EQ(O(Ids::Order)->GetValueById(1), "№101, Москва");
+  ASSERT_EQ(messages.Shown.size(), 1);
+  EXPECT_EQ(messages.Shown[0].toStdString(),
+            QString("Запрос получения значений шаблона для объекта \"Заказ\"\r\r"
+                    "select\r\n"
+                    "  T0.XORDER_NUM /* Номер */,\r\n"
+                    "  T2.XTOWN_NAME /* Название города */\r\n"
+                    "from\r\n"
+                    "  XORDER T0\r\n"
+                    "  join XCUST T1 on T1.XCUST_ID = T0.XCUST_ID\r\n"
+                    "  join XTOWN T2 on T2.XTOWN_ID = T1.XTOWN_ID\r\n"
+                    "where\r\n"
+                    "  T0.XORDER_ID = :0\r\n")
+                .toStdString());
+}
+
+TEST_F(ValueTemplates, PlacesAreFilledInOrderFromTheStart) {
+  TObj* cust = O(Ids::Cust);
+  struct Case {
+    const char* templ;
+    const char* name;  // surname of customer 2
+    const char* text;
+  } cases[] = {
+      {"%s%s", "Петров", "ПетровТула"},  // adjacent places are two places
+      {"[%s] %s.", "Петров", "[Петров] Тула."},
+      // A value with "%s" in it takes the next value in that place.
+      {"%s, %s", "Пет%sров", "ПетТуларов, %s"},
+  };
+  for (const Case& c : cases) {
+    cust->Set("OBJ_TEMPL", c.templ);
+    shop::InTransaction(
+        [&] { shop::Write("update XCUST set XCUST_NAME = :0 where XCUST_ID = 2", {c.name}); });
+    EXPECT_EQ(cust->GetValueById(2), c.text) << c.templ;
+  }
+}
+
+TEST_F(ValueTemplates, TheSameFieldThroughTheSamePathIsOneColumn) {
+  TObj* cust = O(Ids::Cust);
+  cust->TemplFldList().Clear();
+  AddTemplFld(cust, Ids::CustName);
+  AddTemplFld(cust, Ids::TownName, {Ids::CustTown});
+  AddTemplFld(cust, Ids::CustName);
+  cust->Set("OBJ_TEMPL", "%s из %s (%s)");
+  // Two columns for three places: the last place keeps its "%s".
+  EXPECT_EQ(cust->GetValueById(1), "Иванов из Москва (%s)");
+}
+
+TEST_F(ValueTemplates, ChecksComeBeforeTheQuery) {
+  TObj* town = O(Ids::Town);
+  TObj* cust = O(Ids::Cust);
+  struct Case {
+    std::function<void()> prepare;
+    TObj* obj;
+    QString error;
+  } cases[] = {
+      {[&] { cust->Set("OBJ_TEMPL", "%s %s %s"); }, cust,
+       "У объекта \"Клиент\" количество значений \"%s\" в шаблоне не соответствует количеству "
+       "полей шаблона."},
+      {[&] { cust->Set("OBJ_TEMPL", "%s"); }, cust,
+       "У объекта \"Клиент\" количество значений \"%s\" в шаблоне не соответствует количеству "
+       "полей шаблона."},
+      {[&] { town->Set("OBJ_TEMPL", ""); }, town, "У объекта \"Город\" не указан шаблон значения."},
+      {[&] { town->TemplFldList().Clear(); }, town,
+       "У объекта \"Город\" не указаны поля для шаблона значения."},
+  };
+  DebugMessages messages;
+  for (const Case& c : cases) {
+    c.prepare();
+    EXPECT_EQ(errorOf([&] { c.obj->GetValueById(1); }), c.error);
+  }
+  EXPECT_TRUE(messages.Shown.isEmpty()) << "no select was made";
+}
+
+TEST_F(ValueTemplates, AssignCopiesEntriesButNotTheModifiedFlag) {
+  TTemplFldList& source = O(Ids::Order)->TemplFldList();
+  source.Modified = true;
+  TTemplFldList copy;
+  copy.Assign(source);
+  EXPECT_FALSE(copy.Modified);
+  ASSERT_EQ(copy.Count(), source.Count());
+  for (int i = 0; i < copy.Count(); ++i) {
+    EXPECT_NE(copy[i], source[i]);
+    EXPECT_EQ(copy[i]->Id(), source[i]->Id());
+    EXPECT_EQ(copy[i]->Obj(), source[i]->Obj());
+    EXPECT_EQ(copy[i]->Fld(), source[i]->Fld());
+    EXPECT_EQ(copy[i]->HasPath(), source[i]->HasPath());
+    ASSERT_EQ(copy[i]->Path.Count(), source[i]->Path.Count());
+    for (int k = 0; k < copy[i]->Path.Count(); ++k) EXPECT_EQ(copy[i]->Path[k], source[i]->Path[k]);
+  }
+  copy.Assign(O(Ids::Town)->TemplFldList());
+  EXPECT_EQ(copy.Count(), 1) << "assigning replaces the entries";
+}
+
+TEST_F(ValueTemplates, AFieldOutsideThePathStopsTheLoad) {
+  // A template field of customers naming the order number without a path.
+  shop::InTransaction([&] {
+    shop::Write(
+        "insert into OBJVALUE (OBJVALUE_ID, OBJ_ID, FLD_ID, OBJVALUE_HASPATH) "
+        "values (70590, :0, :1, 0)",
+        {Ids::Cust, Ids::OrderNum});
+  });
+  DB->Clear();
+  EXPECT_EQ(errorOf([&] { DB->Load(); }),
+            QString("Объект \"Клиент\": Загрузка шаблона.\r\n"
+                    "TObj.GetFldById: В объекте \"Клиент\" поле с кодом \"%1\" не найдено.\r\n"
+                    "TFldList.GetFldById: В списке полей поле с кодом \"%1\" не найдено.")
+                .arg(Ids::OrderNum));
+}
+
+}  // namespace
