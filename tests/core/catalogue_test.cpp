@@ -357,39 +357,57 @@ TEST(NestedSetCheck, AcceptsTreesAndRejectsBrokenBounds) {
   for (const Case& c : cases) EXPECT_EQ(TreeFault(c.bounds).isEmpty(), c.ok);
 }
 
-TEST_F(Catalogue, EveryStoredTreeIsWellFormed) {
-  struct Tree {
-    QString Table, Lft, Rgt, Owner;  // Owner empty: the whole table is one tree
-  };
-  QList<Tree> trees = {{"CTRLTREE", "CTRLTREE_LFT", "CTRLTREE_RGT", "CARD_ID"},
-                       {"TBLTREE", "TBLTREE_LFT", "TBLTREE_RGT", "TBL_ID"},
-                       {"FLTRTREE", "FLTRTREE_LFT", "FLTRTREE_RGT", "FLTR_ID"},
-                       {"FRMLTREE", "FRMLTREE_LFT", "FRMLTREE_RGT", "FLD_ID"}};
-  for (const Row& r :
-       Rows("select O.OBJ_TABLE, L.FLD_FIELD, R.FLD_FIELD from OBJ O "
-            "join FLD L on L.OBJ_ID = O.OBJ_ID and L.FLD_SID = 'Lft' "
-            "join FLD R on R.OBJ_ID = O.OBJ_ID and R.FLD_SID = 'Rgt' where O.OBJ_TREE = 1"))
-    trees.append({r[0].toString(), r[1].toString(), r[2].toString(), QString()});
-  ASSERT_GT(trees.size(), 4) << "no hierarchy object";
+// Every stored tree: the catalogue's trees per owner and each hierarchy table as a whole.
+struct StoredTree {
+  QString Table, Lft, Rgt, Owner;  // Owner empty: the whole table is one tree
+};
 
-  // A table with bounds that none of the above covers would go unchecked.
+class Trees : public Catalogue {
+ protected:
+  QList<StoredTree> All() {
+    QList<StoredTree> trees = {{"CTRLTREE", "CTRLTREE_LFT", "CTRLTREE_RGT", "CARD_ID"},
+                               {"TBLTREE", "TBLTREE_LFT", "TBLTREE_RGT", "TBL_ID"},
+                               {"FLTRTREE", "FLTRTREE_LFT", "FLTRTREE_RGT", "FLTR_ID"},
+                               {"FRMLTREE", "FRMLTREE_LFT", "FRMLTREE_RGT", "FLD_ID"}};
+    for (const Row& r :
+         Rows("select O.OBJ_TABLE, L.FLD_FIELD, R.FLD_FIELD from OBJ O "
+              "join FLD L on L.OBJ_ID = O.OBJ_ID and L.FLD_SID = 'Lft' "
+              "join FLD R on R.OBJ_ID = O.OBJ_ID and R.FLD_SID = 'Rgt' where O.OBJ_TREE = 1"))
+      trees.append({r[0].toString(), r[1].toString(), r[2].toString(), QString()});
+    return trees;
+  }
+  // The bounds of every tree, by table and owner.
+  QMap<QString, QMap<int, QList<std::pair<int, int>>>> Bounds() {
+    QMap<QString, QMap<int, QList<std::pair<int, int>>>> result;
+    for (const StoredTree& t : All()) {
+      const QString owner = t.Owner.isEmpty() ? QStringLiteral("0") : t.Owner;
+      for (const Row& r :
+           Rows(QStringLiteral("select %1, %2, %3 from %4").arg(owner, t.Lft, t.Rgt, t.Table)))
+        result[t.Table][VarAsInt(r[0])].append({VarAsInt(r[1]), VarAsInt(r[2])});
+    }
+    return result;
+  }
+  void ExpectWellFormed() {
+    const auto bounds = Bounds();
+    for (auto t = bounds.cbegin(); t != bounds.cend(); ++t)
+      for (auto o = t.value().cbegin(); o != t.value().cend(); ++o)
+        EXPECT_EQ(str(TreeFault(o.value())), "") << str(t.key()) << " of " << o.key();
+  }
+};
+
+TEST_F(Trees, EveryStoredTreeIsWellFormed) {
+  const QList<StoredTree> trees = All();
+  ASSERT_GT(trees.size(), 4) << "no hierarchy object";
+  // A table with bounds that none of these covers would go unchecked.
   for (const Row& r : Rows("select trim(RDB$RELATION_NAME), trim(RDB$FIELD_NAME) "
                            "from RDB$RELATION_FIELDS where RDB$SYSTEM_FLAG = 0 "
                            "and RDB$FIELD_NAME like '%\\_LFT' escape '\\'"))
-    EXPECT_TRUE(std::any_of(
-        trees.begin(), trees.end(),
-        [&](const Tree& t) { return t.Table == r[0].toString() && t.Lft == r[1].toString(); }))
+    EXPECT_TRUE(std::any_of(trees.begin(), trees.end(),
+                            [&](const StoredTree& t) {
+                              return t.Table == r[0].toString() && t.Lft == r[1].toString();
+                            }))
         << "unchecked tree " << str(r[0].toString());
-
-  for (const Tree& t : trees) {
-    const QString owner = t.Owner.isEmpty() ? QStringLiteral("0") : t.Owner;
-    QMap<int, QList<std::pair<int, int>>> byOwner;
-    for (const Row& r :
-         Rows(QStringLiteral("select %1, %2, %3 from %4").arg(owner, t.Lft, t.Rgt, t.Table)))
-      byOwner[VarAsInt(r[0])].append({VarAsInt(r[1]), VarAsInt(r[2])});
-    for (auto o = byOwner.cbegin(); o != byOwner.cend(); ++o)
-      EXPECT_EQ(str(TreeFault(o.value())), "") << str(t.Table) << " of " << o.key();
-  }
+  ExpectWellFormed();
 
   // Every card and layout has its tree, rooted as the program creates it.
   EXPECT_EQ(Count("select count(*) from CARD C where not exists (select * from CTRLTREE T "
@@ -408,6 +426,49 @@ TEST_F(Catalogue, EveryStoredTreeIsWellFormed) {
   EXPECT_EQ(Count("select count(*) from CTRLTREE T join CARD C on C.CARD_ID = T.CARD_ID "
                   "join FLD F on F.FLD_ID = T.FLD_ID where F.OBJ_ID is distinct from C.OBJ_ID"),
             0);
+}
+
+// The configurator deletes a field's FLD row only: its nodes leave the cards, layouts, filters
+// and formulas that showed it, and what is left of each tree must still load.
+TEST_F(Trees, DeletingFieldsLeavesEveryTreeWellFormed) {
+  // A formula Add(CURRATE_DATE, CURR_ID, 1) whose first operand goes.
+  const int owner = FldId("CURRATE", "CURRATE_VALUE");
+  const QString node = QStringLiteral(
+      "insert into FRMLTREE (FRMLTREE_ID, FLD_ID, FRMLTREE_LFT, FRMLTREE_RGT, FRMLFUNC_ID, "
+      "FLD_ID_VALUE, FRMLTREE_VALUE) values (next value for FRMLTREE_ID, %1, %2, %3, %4, %5, %6)");
+  ExecWrite(
+      node.arg(owner).arg(1).arg(8).arg(DB->FormulaFuncToCode(ffAdd).toInt()).arg("null", "null"));
+  ExecWrite(
+      node.arg(owner).arg(2).arg(3).arg("null").arg(FldId("CURRATE", "CURRATE_DATE")).arg("null"));
+  ExecWrite(node.arg(owner).arg(4).arg(5).arg("null").arg(FldId("CURRATE", "CURR_ID")).arg("null"));
+  ExecWrite(node.arg(owner).arg(6).arg(7).arg("null", "null", "'1'"));
+  const int childLink = Count("select TBL_ID from TBL where TBL_SID = 'ChildLink'");
+  const int childLinkNodes =
+      Count("select count(*) from TBLTREE where TBL_ID = :T", {{"T", childLink}});
+
+  // A join node with columns under it, fields shown in many layouts and cards, a filter
+  // condition, a formula operand.
+  for (const auto& [table, field] :
+       {std::pair("DEP", "FLD_ID"), std::pair("FLD", "FLD_CAPT"), std::pair("FLD", "FLD_VIRT"),
+        std::pair("CURRATE", "CURRATE_DATE")})
+    ExecWrite(QStringLiteral("delete from FLD where FLD_ID = %1").arg(FldId(table, field)));
+
+  ExpectWellFormed();
+  const auto bounds = Bounds();
+  EXPECT_EQ(bounds["FRMLTREE"][owner], (QList<std::pair<int, int>>{{1, 6}, {2, 3}, {4, 5}}));
+  // The reference field's join node went with the three columns read through it.
+  EXPECT_EQ(Count("select count(*) from TBLTREE where TBL_ID = :T", {{"T", childLink}}),
+            childLinkNodes - 5);
+  // The nodes the field card fills are still there.
+  EXPECT_EQ(Count("select count(*) from FLTRTREE N join FLTR F on F.FLTR_ID = N.FLTR_ID "
+                  "where F.FLTR_SID = 'AgrFld' and N.FLTRTREE_SID in ('Obj', 'Type')"),
+            2);
+
+  // Rewriting a tree removes all its rows and nothing else.
+  const int others = Count("select count(*) from TBLTREE where TBL_ID <> :T", {{"T", childLink}});
+  ExecWrite(QStringLiteral("delete from TBLTREE where TBL_ID = %1").arg(childLink));
+  EXPECT_EQ(Count("select count(*) from TBLTREE"), others);
+  ExpectWellFormed();
 }
 
 TEST_F(Catalogue, EveryObjectHasADefaultCardLayoutAndTemplate) {

@@ -542,3 +542,95 @@ create index IX_DETBOOK_SID on DETBOOK (DETBOOK_SID);
 create index IX_UOA_USR_OBJ on UOA (USR_ID, OBJ_ID);
 create index IX_USRGRP_LFT on USRGRP (USRGRP_LFT);
 create index IX_CURRATE_CURR_DATE on CURRATE (CURR_ID, CURRATE_DATE);
+
+-- A tree node that goes because its field (or link) was deleted takes its subtree along and
+-- leaves no gap in the bounds, so the card, layout, filter or formula still loads. Rewriting
+-- a tree (its field still exists) and the removal of a whole tree are left alone; the context
+-- flag keeps the nodes removed here from repairing the same tree again.
+set term ^ ;
+
+create trigger CTRLTREE_AD for CTRLTREE
+active after delete position 0
+as
+  declare w integer;
+begin
+  if (rdb$get_context('USER_TRANSACTION', 'TREE_REPAIR') is null
+      and old.FLD_ID is not null
+      and not exists (select * from FLD where FLD_ID = old.FLD_ID)) then
+  begin
+    rdb$set_context('USER_TRANSACTION', 'TREE_REPAIR', '1');
+    w = old.CTRLTREE_RGT - old.CTRLTREE_LFT + 1;
+    delete from CTRLTREE where CARD_ID = old.CARD_ID
+      and CTRLTREE_LFT > old.CTRLTREE_LFT and CTRLTREE_RGT < old.CTRLTREE_RGT;
+    update CTRLTREE set CTRLTREE_LFT = CTRLTREE_LFT - : w
+      where CARD_ID = old.CARD_ID and CTRLTREE_LFT > old.CTRLTREE_RGT;
+    update CTRLTREE set CTRLTREE_RGT = CTRLTREE_RGT - : w
+      where CARD_ID = old.CARD_ID and CTRLTREE_RGT > old.CTRLTREE_RGT;
+    rdb$set_context('USER_TRANSACTION', 'TREE_REPAIR', null);
+  end
+end^
+
+create trigger TBLTREE_AD for TBLTREE
+active after delete position 0
+as
+  declare w integer;
+begin
+  if (rdb$get_context('USER_TRANSACTION', 'TREE_REPAIR') is null
+      and not exists (select * from FLD where FLD_ID = old.FLD_ID)) then
+  begin
+    rdb$set_context('USER_TRANSACTION', 'TREE_REPAIR', '1');
+    w = old.TBLTREE_RGT - old.TBLTREE_LFT + 1;
+    delete from TBLTREE where TBL_ID = old.TBL_ID
+      and TBLTREE_LFT > old.TBLTREE_LFT and TBLTREE_RGT < old.TBLTREE_RGT;
+    update TBLTREE set TBLTREE_LFT = TBLTREE_LFT - : w
+      where TBL_ID = old.TBL_ID and TBLTREE_LFT > old.TBLTREE_RGT;
+    update TBLTREE set TBLTREE_RGT = TBLTREE_RGT - : w
+      where TBL_ID = old.TBL_ID and TBLTREE_RGT > old.TBLTREE_RGT;
+    rdb$set_context('USER_TRANSACTION', 'TREE_REPAIR', null);
+  end
+end^
+
+create trigger FLTRTREE_AD for FLTRTREE
+active after delete position 0
+as
+  declare w integer;
+begin
+  if (rdb$get_context('USER_TRANSACTION', 'TREE_REPAIR') is null
+      and ((old.FLD_ID is not null and not exists (select * from FLD where FLD_ID = old.FLD_ID))
+        or (old.DEP_ID is not null and not exists (select * from DEP where DEP_ID = old.DEP_ID)))) then
+  begin
+    rdb$set_context('USER_TRANSACTION', 'TREE_REPAIR', '1');
+    w = old.FLTRTREE_RGT - old.FLTRTREE_LFT + 1;
+    delete from FLTRTREE where FLTR_ID = old.FLTR_ID
+      and FLTRTREE_LFT > old.FLTRTREE_LFT and FLTRTREE_RGT < old.FLTRTREE_RGT;
+    update FLTRTREE set FLTRTREE_LFT = FLTRTREE_LFT - : w
+      where FLTR_ID = old.FLTR_ID and FLTRTREE_LFT > old.FLTRTREE_RGT;
+    update FLTRTREE set FLTRTREE_RGT = FLTRTREE_RGT - : w
+      where FLTR_ID = old.FLTR_ID and FLTRTREE_RGT > old.FLTRTREE_RGT;
+    rdb$set_context('USER_TRANSACTION', 'TREE_REPAIR', null);
+  end
+end^
+
+create trigger FRMLTREE_AD for FRMLTREE
+active after delete position 0
+as
+  declare w integer;
+begin
+  if (rdb$get_context('USER_TRANSACTION', 'TREE_REPAIR') is null
+      and old.FLD_ID_VALUE is not null
+      and not exists (select * from FLD where FLD_ID = old.FLD_ID_VALUE)
+      and exists (select * from FLD where FLD_ID = old.FLD_ID)) then
+  begin
+    rdb$set_context('USER_TRANSACTION', 'TREE_REPAIR', '1');
+    w = old.FRMLTREE_RGT - old.FRMLTREE_LFT + 1;
+    delete from FRMLTREE where FLD_ID = old.FLD_ID
+      and FRMLTREE_LFT > old.FRMLTREE_LFT and FRMLTREE_RGT < old.FRMLTREE_RGT;
+    update FRMLTREE set FRMLTREE_LFT = FRMLTREE_LFT - : w
+      where FLD_ID = old.FLD_ID and FRMLTREE_LFT > old.FRMLTREE_RGT;
+    update FRMLTREE set FRMLTREE_RGT = FRMLTREE_RGT - : w
+      where FLD_ID = old.FLD_ID and FRMLTREE_RGT > old.FRMLTREE_RGT;
+    rdb$set_context('USER_TRANSACTION', 'TREE_REPAIR', null);
+  end
+end^
+
+set term ; ^
