@@ -714,3 +714,70 @@ TEST_F(SqlBuilder, NewObjectStartsACleanStatement) {
 }
 
 }  // namespace
+
+namespace {
+
+// Leaves of a layout tree: the columns a grid shows.
+void Leaves(const TTblTree& ANode, std::vector<const TTblTree*>& ALeaves) {
+  if (ANode.TblTreeList.Empty()) ALeaves.push_back(&ANode);
+  for (const TTblTree* child : ANode.TblTreeList) Leaves(*child, ALeaves);
+}
+
+class CatalogueSelects : public DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    DB->Load();
+    DB->CurrentUserId = Ids::Admin;
+  }
+};
+
+// Every layout of the initial database opened as a grid opens it: its columns, its always-on
+// filters and, for a link's layout, the parent record's key.
+TEST_F(CatalogueSelects, EveryLayoutOfTheInitialDatabaseRunsInTheEngine) {
+  QList<int> ids;
+  {
+    auto s = DB->CreateIBSQLS();
+    s->SetSql("select TBL_ID from TBL order by TBL_ID");
+    for (s->ExecQuery(); !s->Eof(); s->Next()) ids << VarAsInt(s->Field(0));
+  }
+  ASSERT_GE(ids.size(), 10);
+  for (int id : ids) {
+    TTbl tbl;
+    ASSERT_TRUE(tbl.LoadById(id, true));
+    const TObj& obj = *tbl.GetObj();
+    SCOPED_TRACE((tbl.SId() + " of " + obj.Table()).toStdString());
+    TSQL sql;
+    sql.SetObj(tbl.GetObj());
+    sql.AddTbl(tbl);
+    TFilterList always(true);
+    always.Load(tbl);
+    for (TFilter* filter : always) sql.AddFilter(filter);
+    QString count = "select count(*) from " + obj.Table();
+    TFilter parent;
+    if (const TObjLink* link = tbl.ObjLink()) {
+      // A parent record that has child rows.
+      const QString field = link->ChildFld()->Field();
+      const Variant parentId = shop::Scalar("select min(" + field + ") from " + obj.Table());
+      parent.RootFilterTree =
+          TFilterTree::CreateByParam(0, link->ChildFld(), false, fttEqual, parentId);
+      sql.AddFilter(&parent);
+      // Without child rows the key is null and nothing matches.
+      count += " where " + field +
+               (parentId.isNull() ? " is null and 1 = 0" : " = " + parentId.toString());
+    }
+    auto s = DB->CreateIBSQLS();
+    s->SetSql(sql.GetSelectSQL());
+    sql.SetParams(*s);
+    int rows = 0;
+    for (s->ExecQuery(); !s->Eof(); s->Next()) ++rows;
+    std::vector<const TTblTree*> columns;
+    Leaves(*tbl.TblTree, columns);
+    for (const TTblTree* column : columns)
+      EXPECT_EQ(s->FieldDesc(column->ColNum).Name, column->Fld()->Field());
+    EXPECT_EQ(s->FieldDesc(sql.PKSQLFldIndex).Name, obj.PKFld->Field());
+    if (always.Empty() && obj.Meta()) EXPECT_EQ(rows, VarAsInt(shop::Scalar(count)));
+  }
+}
+
+}  // namespace

@@ -209,3 +209,27 @@ TEST_F(ValueTemplates, AFieldOutsideThePathStopsTheLoad) {
 }
 
 }  // namespace
+
+namespace {
+
+class CatalogueTemplates : public DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    DB->Load();
+  }
+};
+
+TEST_F(CatalogueTemplates, ALinkShowsItsChildObjectAndField) {
+  // A link reads the child object's caption two references away: link -> field -> object.
+  TObj* dep = DB->ObjList->GetObjByTable("DEP");
+  int checked = 0;
+  for (const TObjLink* link : DB->ObjList->GetObjByTable("OBJ")->ChildList) {
+    const TFld& child = *link->ChildFld();
+    EXPECT_EQ(dep->GetValueById(link->Id()), child.Obj()->Capt2() + ": " + child.Capt());
+    ++checked;
+  }
+  EXPECT_GT(checked, 3);
+}
+
+}  // namespace
