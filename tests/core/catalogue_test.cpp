@@ -38,7 +38,8 @@ class Catalogue : public DbTest {
     const QList<Row> r = Rows(ASql, AParams);
     return r.isEmpty() ? Variant::Null() : r.first().first();
   }
-  int Count(const QString& ASql, const QList<std::pair<QString, Variant>>& AParams = {}) {
+  // The first column of the first row as an integer (a count, a key).
+  int Int(const QString& ASql, const QList<std::pair<QString, Variant>>& AParams = {}) {
     return VarAsInt(Scalar(ASql, AParams));
   }
 
@@ -52,17 +53,17 @@ class Catalogue : public DbTest {
     return result;
   }
   int ObjId(const QString& ATable) {
-    return Count("select OBJ_ID from OBJ where OBJ_TABLE = :T", {{"T", ATable}});
+    return Int("select OBJ_ID from OBJ where OBJ_TABLE = :T", {{"T", ATable}});
   }
   int FldId(const QString& ATable, const QString& AField) {
-    return Count(
+    return Int(
         "select F.FLD_ID from FLD F join OBJ O on O.OBJ_ID = F.OBJ_ID "
         "where O.OBJ_TABLE = :T and F.FLD_FIELD = :F",
         {{"T", ATable}, {"F", AField}});
   }
   // The DEP row of a reference column.
   int DepId(const QString& ATable, const QString& AField) {
-    return Count("select DEP_ID from DEP where FLD_ID = :F", {{"F", FldId(ATable, AField)}});
+    return Int("select DEP_ID from DEP where FLD_ID = :F", {{"F", FldId(ATable, AField)}});
   }
 };
 
@@ -93,7 +94,7 @@ TEST_F(Catalogue, EveryTableIsOneObject) {
   const QStringList tables = Tables();
   ASSERT_FALSE(tables.isEmpty());
   for (const QString& t : tables)
-    EXPECT_EQ(Count("select count(*) from OBJ where OBJ_TABLE = :T", {{"T", t}}), 1) << str(t);
+    EXPECT_EQ(Int("select count(*) from OBJ where OBJ_TABLE = :T", {{"T", t}}), 1) << str(t);
   for (const Row& r : Rows("select OBJ_TABLE from OBJ"))
     EXPECT_TRUE(tables.contains(r[0].toString())) << "no table " << str(r[0].toString());
 }
@@ -410,21 +411,21 @@ TEST_F(Trees, EveryStoredTreeIsWellFormed) {
   ExpectWellFormed();
 
   // Every card and layout has its tree, rooted as the program creates it.
-  EXPECT_EQ(Count("select count(*) from CARD C where not exists (select * from CTRLTREE T "
-                  "where T.CARD_ID = C.CARD_ID and T.CTRLTREE_LFT = 1 and T.CTRLTRTP_ID = :R)",
-                  {{"R", DB->CtrlTreeTypeToCode(ctRoot)}}),
+  EXPECT_EQ(Int("select count(*) from CARD C where not exists (select * from CTRLTREE T "
+                "where T.CARD_ID = C.CARD_ID and T.CTRLTREE_LFT = 1 and T.CTRLTRTP_ID = :R)",
+                {{"R", DB->CtrlTreeTypeToCode(ctRoot)}}),
             0);
   // A layout's root is the key of the object it lists (for a link layout: the child object).
-  EXPECT_EQ(Count("select count(*) from TBL T "
-                  "left join DEP D on D.DEP_ID = T.DEP_ID left join FLD C on C.FLD_ID = D.FLD_ID "
-                  "where not exists (select * from TBLTREE N join FLD K on K.FLD_ID = N.FLD_ID "
-                  "where N.TBL_ID = T.TBL_ID and N.TBLTREE_LFT = 1 "
-                  "and K.OBJ_ID = coalesce(T.OBJ_ID, C.OBJ_ID) and K.FLDTYPE_ID = :PK)",
-                  {{"PK", DB->FldTypeToCode(ftPK)}}),
+  EXPECT_EQ(Int("select count(*) from TBL T "
+                "left join DEP D on D.DEP_ID = T.DEP_ID left join FLD C on C.FLD_ID = D.FLD_ID "
+                "where not exists (select * from TBLTREE N join FLD K on K.FLD_ID = N.FLD_ID "
+                "where N.TBL_ID = T.TBL_ID and N.TBLTREE_LFT = 1 "
+                "and K.OBJ_ID = coalesce(T.OBJ_ID, C.OBJ_ID) and K.FLDTYPE_ID = :PK)",
+                {{"PK", DB->FldTypeToCode(ftPK)}}),
             0);
   // Controls only show fields of their card's object.
-  EXPECT_EQ(Count("select count(*) from CTRLTREE T join CARD C on C.CARD_ID = T.CARD_ID "
-                  "join FLD F on F.FLD_ID = T.FLD_ID where F.OBJ_ID is distinct from C.OBJ_ID"),
+  EXPECT_EQ(Int("select count(*) from CTRLTREE T join CARD C on C.CARD_ID = T.CARD_ID "
+                "join FLD F on F.FLD_ID = T.FLD_ID where F.OBJ_ID is distinct from C.OBJ_ID"),
             0);
 }
 
@@ -442,9 +443,9 @@ TEST_F(Trees, DeletingFieldsLeavesEveryTreeWellFormed) {
       node.arg(owner).arg(2).arg(3).arg("null").arg(FldId("CURRATE", "CURRATE_DATE")).arg("null"));
   ExecWrite(node.arg(owner).arg(4).arg(5).arg("null").arg(FldId("CURRATE", "CURR_ID")).arg("null"));
   ExecWrite(node.arg(owner).arg(6).arg(7).arg("null", "null", "'1'"));
-  const int childLink = Count("select TBL_ID from TBL where TBL_SID = 'ChildLink'");
+  const int childLink = Int("select TBL_ID from TBL where TBL_SID = 'ChildLink'");
   const int childLinkNodes =
-      Count("select count(*) from TBLTREE where TBL_ID = :T", {{"T", childLink}});
+      Int("select count(*) from TBLTREE where TBL_ID = :T", {{"T", childLink}});
 
   // A join node with columns under it, fields shown in many layouts and cards, a filter
   // condition, a formula operand.
@@ -457,17 +458,17 @@ TEST_F(Trees, DeletingFieldsLeavesEveryTreeWellFormed) {
   const auto bounds = Bounds();
   EXPECT_EQ(bounds["FRMLTREE"][owner], (QList<std::pair<int, int>>{{1, 6}, {2, 3}, {4, 5}}));
   // The reference field's join node went with the three columns read through it.
-  EXPECT_EQ(Count("select count(*) from TBLTREE where TBL_ID = :T", {{"T", childLink}}),
+  EXPECT_EQ(Int("select count(*) from TBLTREE where TBL_ID = :T", {{"T", childLink}}),
             childLinkNodes - 5);
   // The nodes the field card fills are still there.
-  EXPECT_EQ(Count("select count(*) from FLTRTREE N join FLTR F on F.FLTR_ID = N.FLTR_ID "
-                  "where F.FLTR_SID = 'AgrFld' and N.FLTRTREE_SID in ('Obj', 'Type')"),
+  EXPECT_EQ(Int("select count(*) from FLTRTREE N join FLTR F on F.FLTR_ID = N.FLTR_ID "
+                "where F.FLTR_SID = 'AgrFld' and N.FLTRTREE_SID in ('Obj', 'Type')"),
             2);
 
   // Rewriting a tree removes all its rows and nothing else.
-  const int others = Count("select count(*) from TBLTREE where TBL_ID <> :T", {{"T", childLink}});
+  const int others = Int("select count(*) from TBLTREE where TBL_ID <> :T", {{"T", childLink}});
   ExecWrite(QStringLiteral("delete from TBLTREE where TBL_ID = %1").arg(childLink));
-  EXPECT_EQ(Count("select count(*) from TBLTREE"), others);
+  EXPECT_EQ(Int("select count(*) from TBLTREE"), others);
   ExpectWellFormed();
 }
 
@@ -476,19 +477,19 @@ TEST_F(Catalogue, EveryObjectHasADefaultCardLayoutAndTemplate) {
     const std::string name = str(r[1].toString());
     const QList<std::pair<QString, Variant>> id = {{"O", r[0]}};
     EXPECT_EQ(
-        Count("select count(*) from CARD where OBJ_ID = :O and CARD_DEFAULT = 1 and CARD_DEV = 0",
-              id),
+        Int("select count(*) from CARD where OBJ_ID = :O and CARD_DEFAULT = 1 and CARD_DEV = 0",
+            id),
         1)
         << name;
     EXPECT_EQ(
-        Count("select count(*) from TBL where OBJ_ID = :O and TBL_DEFAULT = 1 and TBL_DEV = 0", id),
+        Int("select count(*) from TBL where OBJ_ID = :O and TBL_DEFAULT = 1 and TBL_DEV = 0", id),
         1)
         << name;
     // A reference control shows a record by its object's template: one field per place.
     EXPECT_EQ(CountSubStr("%s", r[2].toString()),
-              Count("select count(*) from OBJVALUE where OBJ_ID = :O", id))
+              Int("select count(*) from OBJVALUE where OBJ_ID = :O", id))
         << name;
-    EXPECT_GT(Count("select count(*) from OBJVALUE where OBJ_ID = :O", id), 0) << name;
+    EXPECT_GT(Int("select count(*) from OBJVALUE where OBJ_ID = :O", id), 0) << name;
   }
 }
 
@@ -498,26 +499,26 @@ TEST_F(Catalogue, ContentLookedUpByNameExists) {
                         "TBLTREE", "FLTR",     "FLTRTREE", "FRMLTREE", "FRMLTRPT", "FRMLFUNC",
                         "FKRULE",  "OBJVALUE", "OBJVALPT", "DETBOOK",  "DETDEP",   "UOA",
                         "UGA",     "UUA",      "USR",      "USRGRP",   "ST"})
-    EXPECT_EQ(Count("select count(*) from OBJ where OBJ_TABLE = :T", {{"T", t}}), 1) << t;
+    EXPECT_EQ(Int("select count(*) from OBJ where OBJ_TABLE = :T", {{"T", t}}), 1) << t;
 
   // Cards by SId, with the controls their users reach.
   const int usr = ObjId("USR");
-  EXPECT_EQ(
-      Count("select count(*) from CARD where CARD_SID = 'Auth' and OBJ_ID = :O", {{"O", usr}}), 1);
+  EXPECT_EQ(Int("select count(*) from CARD where CARD_SID = 'Auth' and OBJ_ID = :O", {{"O", usr}}),
+            1);
   for (const char* f : {"USR_LOGIN", "USR_PAS"})
-    EXPECT_EQ(Count("select count(*) from CTRLTREE T join CARD C on C.CARD_ID = T.CARD_ID "
-                    "where C.CARD_SID = 'Auth' and T.FLD_ID = :F",
-                    {{"F", FldId("USR", f)}}),
+    EXPECT_EQ(Int("select count(*) from CTRLTREE T join CARD C on C.CARD_ID = T.CARD_ID "
+                  "where C.CARD_SID = 'Auth' and T.FLD_ID = :F",
+                  {{"F", FldId("USR", f)}}),
               1)
         << f;
-  EXPECT_EQ(Count("select count(*) from CTRLTREE T join CARD C on C.CARD_ID = T.CARD_ID "
-                  "where C.CARD_SID = 'EditStr' and C.OBJ_ID is null and T.CTRLTREE_SID = 'Name' "
-                  "and T.CTRLTRTP_ID = :E",
-                  {{"E", DB->CtrlTreeTypeToCode(ctEditStr)}}),
+  EXPECT_EQ(Int("select count(*) from CTRLTREE T join CARD C on C.CARD_ID = T.CARD_ID "
+                "where C.CARD_SID = 'EditStr' and C.OBJ_ID is null and T.CTRLTREE_SID = 'Name' "
+                "and T.CTRLTRTP_ID = :E",
+                {{"E", DB->CtrlTreeTypeToCode(ctEditStr)}}),
             1);
-  EXPECT_EQ(Count("select count(*) from CTRLTREE T join CARD C on C.CARD_ID = T.CARD_ID "
-                  "where C.CARD_SID = 'Value' and C.OBJ_ID = :O and T.FLD_ID = :F",
-                  {{"O", ObjId("FRMLTREE")}, {"F", FldId("FRMLTREE", "FRMLTREE_VALUE")}}),
+  EXPECT_EQ(Int("select count(*) from CTRLTREE T join CARD C on C.CARD_ID = T.CARD_ID "
+                "where C.CARD_SID = 'Value' and C.OBJ_ID = :O and T.FLD_ID = :F",
+                {{"O", ObjId("FRMLTREE")}, {"F", FldId("FRMLTREE", "FRMLTREE_VALUE")}}),
             1);
 
   // Layouts by SId, each under the owner through which it is looked up: an object, or a link
@@ -535,10 +536,10 @@ TEST_F(Catalogue, ContentLookedUpByNameExists) {
       {"AgrLink", "DEP", nullptr},    {"AgrFld", "FLD", nullptr},
   };
   for (const Layout& l : layouts) {
-    const int n = l.LinkField ? Count("select count(*) from TBL where TBL_SID = :S and DEP_ID = :D",
-                                      {{"S", l.SId}, {"D", DepId(l.Table, l.LinkField)}})
-                              : Count("select count(*) from TBL where TBL_SID = :S and OBJ_ID = :O",
-                                      {{"S", l.SId}, {"O", ObjId(l.Table)}});
+    const int n = l.LinkField ? Int("select count(*) from TBL where TBL_SID = :S and DEP_ID = :D",
+                                    {{"S", l.SId}, {"D", DepId(l.Table, l.LinkField)}})
+                              : Int("select count(*) from TBL where TBL_SID = :S and OBJ_ID = :O",
+                                    {{"S", l.SId}, {"O", ObjId(l.Table)}});
     EXPECT_EQ(n, 1) << l.SId << " of " << l.Table;
   }
 
@@ -573,31 +574,30 @@ TEST_F(Catalogue, ContentLookedUpByNameExists) {
   for (const Row& h : hierarchies) {
     const QString table = h[1].toString();
     for (const char* sid : {"Lft", "Rgt", "Name"})
-      EXPECT_EQ(Count("select count(*) from FLD where OBJ_ID = :O and FLD_SID = :S",
-                      {{"O", h[0]}, {"S", sid}}),
+      EXPECT_EQ(Int("select count(*) from FLD where OBJ_ID = :O and FLD_SID = :S",
+                    {{"O", h[0]}, {"S", sid}}),
                 1)
           << str(table) << " " << sid;
     EXPECT_EQ(
-        Count(QStringLiteral("select count(*) from %1 where %2 = 1").arg(table, h[2].toString())),
-        1)
+        Int(QStringLiteral("select count(*) from %1 where %2 = 1").arg(table, h[2].toString())), 1)
         << str(table);
   }
   EXPECT_EQ(
-      Count("select count(*) from OBJ where OBJ_TABLE = 'USR' and OBJ_HASTREE = 1 and OBJ_REF = 1"),
+      Int("select count(*) from OBJ where OBJ_TABLE = 'USR' and OBJ_HASTREE = 1 and OBJ_REF = 1"),
       1);
-  EXPECT_EQ(Count("select count(*) from CURR where CURR_BASE = 1"), 1);
-  EXPECT_EQ(Count("select count(*) from USR where USR_ID = 1 and USR_LOGIN = 'zuvard'"), 1);
+  EXPECT_EQ(Int("select count(*) from CURR where CURR_BASE = 1"), 1);
+  EXPECT_EQ(Int("select count(*) from USR where USR_ID = 1 and USR_LOGIN = 'zuvard'"), 1);
 }
 
 // The demo application's part of the names the program looks up; checked once it is part of
 // the definition.
 TEST_F(Catalogue, DemoContentLookedUpByNameExists) {
-  if (Count("select count(*) from OBJ where OBJ_TABLE = 'DEALPROD'") == 0)
+  if (Int("select count(*) from OBJ where OBJ_TABLE = 'DEALPROD'") == 0)
     GTEST_SKIP() << "the demo application is not part of the definition yet";
   for (const char* t : {"PRODPAYM", "PRODSHIP", "DEALPROD", "DEALPAYM"})
-    EXPECT_EQ(Count("select count(*) from OBJ where OBJ_TABLE = :T", {{"T", t}}), 1) << t;
+    EXPECT_EQ(Int("select count(*) from OBJ where OBJ_TABLE = :T", {{"T", t}}), 1) << t;
   for (const char* sid : {"DealProd", "DealPaym", "DealShip", "Paym-ProdPaym", "Ship-ProdShip"})
-    EXPECT_EQ(Count("select count(*) from DEP where DEP_SID = :S", {{"S", sid}}), 1) << sid;
+    EXPECT_EQ(Int("select count(*) from DEP where DEP_SID = :S", {{"S", sid}}), 1) << sid;
 }
 
 // The configurator deletes only OBJ, FLD and DEP rows; everything that belongs to them must go
@@ -605,27 +605,27 @@ TEST_F(Catalogue, DemoContentLookedUpByNameExists) {
 TEST_F(Catalogue, DeletingAnObjectTakesItsDefinitionsAlong) {
   const int st = ObjId("ST");
   const QList<std::pair<QString, Variant>> id = {{"O", st}};
-  const int cards = Count("select count(*) from CARD");
-  const int ownCards = Count("select count(*) from CARD where OBJ_ID = :O", id);
-  const int layouts = Count("select count(*) from TBL");
+  const int cards = Int("select count(*) from CARD");
+  const int ownCards = Int("select count(*) from CARD where OBJ_ID = :O", id);
+  const int layouts = Int("select count(*) from TBL");
   // Its own layouts and those of the links it is the parent of (its path tables).
-  const int ownLayouts = Count(
-      "select count(*) from TBL T left join DEP D on D.DEP_ID = T.DEP_ID "
-      "where T.OBJ_ID = :O or D.OBJ_ID = :O",
-      id);
+  const int ownLayouts =
+      Int("select count(*) from TBL T left join DEP D on D.DEP_ID = T.DEP_ID "
+          "where T.OBJ_ID = :O or D.OBJ_ID = :O",
+          id);
   ASSERT_GT(ownCards, 0);
   ASSERT_GT(ownLayouts, 0);
   ExecWrite(QStringLiteral("delete from OBJ where OBJ_ID = %1").arg(st));
-  EXPECT_EQ(Count("select count(*) from CARD"), cards - ownCards);
-  EXPECT_EQ(Count("select count(*) from TBL"), layouts - ownLayouts);
-  EXPECT_EQ(Count("select count(*) from FLD where OBJ_ID = :O", id), 0);
-  EXPECT_EQ(Count("select count(*) from OBJVALUE where OBJ_ID = :O", id), 0);
+  EXPECT_EQ(Int("select count(*) from CARD"), cards - ownCards);
+  EXPECT_EQ(Int("select count(*) from TBL"), layouts - ownLayouts);
+  EXPECT_EQ(Int("select count(*) from FLD where OBJ_ID = :O", id), 0);
+  EXPECT_EQ(Int("select count(*) from OBJVALUE where OBJ_ID = :O", id), 0);
   // The links in which it was the parent (ST_ID of the path tables) or the child.
-  EXPECT_EQ(Count("select count(*) from DEP D join FLD F on F.FLD_ID = D.FLD_ID "
-                  "where F.OBJ_ID = :P",
-                  {{"P", ObjId("STROWPT")}}),
+  EXPECT_EQ(Int("select count(*) from DEP D join FLD F on F.FLD_ID = D.FLD_ID "
+                "where F.OBJ_ID = :P",
+                {{"P", ObjId("STROWPT")}}),
             1);  // only its FLD_ID link is left
-  EXPECT_EQ(Count("select count(*) from DEP where OBJ_ID = :O", id), 0);
+  EXPECT_EQ(Int("select count(*) from DEP where OBJ_ID = :O", id), 0);
 }
 
 }  // namespace
