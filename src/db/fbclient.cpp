@@ -372,10 +372,14 @@ void Statement::releaseHandles() {
   FEof = true;
 }
 
-void Statement::SetSql(const QString& ASql) {
+void Statement::SetSql(const QString& ASql, bool AParseParams) {
   releaseHandles();
   FSql = ASql;
-  ParsedSql p = ParseParams(ASql);
+  ParsedSql p;
+  if (AParseParams)
+    p = ParseParams(ASql);
+  else
+    p.Positional = ASql.toUtf8().toStdString();
   FPositional = std::move(p.Positional);
   FParamNames = std::move(p.Names);
   FParamSlots = std::move(p.Slots);

@@ -126,8 +126,9 @@ class Statement {
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
 
-  // Setting a new text closes the cursor and drops the prepared statement.
-  void SetSql(const QString& ASql);
+  // Setting a new text closes the cursor and drops the prepared statement. Without
+  // AParseParams the text goes to the engine as it is (scripts with PSQL variables).
+  void SetSql(const QString& ASql, bool AParseParams = true);
   const QString& Sql() const { return FSql; }
   Transaction& Trans() const { return FTransaction; }
 

@@ -68,7 +68,8 @@ bool isDdl(const QString& AStatement) {
 
 // Runs the scripts in resource order: every DDL statement commits on its own (the engine
 // does not let later statements of the same transaction use new objects), consecutive data
-// statements share one transaction.
+// statements share one transaction. Script text goes to the engine unparsed, so PSQL
+// variables (":name") stay what they are.
 void runScripts(fb::Attachment& AAttachment) {
   initSchemaResource();
   QStringList files = QDir(QStringLiteral(":/schema"))
@@ -87,12 +88,12 @@ void runScripts(fb::Attachment& AAttachment) {
         if (isDdl(sql)) {
           if (dml.Active()) dml.Commit();
           ddl.Start();
-          ddlStmt.SetSql(sql);
+          ddlStmt.SetSql(sql, false);
           ddlStmt.ExecQuery();
           ddl.Commit();
         } else {
           if (!dml.Active()) dml.Start();
-          dmlStmt.SetSql(sql);
+          dmlStmt.SetSql(sql, false);
           dmlStmt.ExecQuery();
           dmlStmt.Close();
         }

@@ -26,9 +26,6 @@
 --     child field).
 -- Lookups: INIT_OBJ_ID(table), INIT_FLD_ID(table, field), INIT_DEP_ID(child table, child
 -- field), INIT_CODE(code table, sid).
---
--- In PSQL bodies a variable is written with a blank after its colon (": id"): the script runner
--- takes ":id" for a statement parameter, the engine accepts both.
 
 create exception INIT_ERROR 'Ошибка в описании базы.';
 
