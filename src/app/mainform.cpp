@@ -1,0 +1,263 @@
+#include "app/mainform.h"
+
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QTimer>
+
+#include "db/tdb.h"
+#include "db/uihooks.h"
+#include "db/utils.h"
+#include "meta/obj.h"
+#include "ui/application.h"
+#include "ui/dialogs.h"
+#include "ui/shell.h"
+
+namespace {
+
+// Asks for login and password until the catalogue-defined login card takes its place.
+class TLoginDialog : public QDialog {
+ public:
+  explicit TLoginDialog(QWidget* AOwner) : QDialog(AOwner) {
+    setWindowTitle(QStringLiteral("Авторизация"));
+    FLogin = new QLineEdit(QStringLiteral("zuvard"), this);
+    FLogin->setObjectName(QStringLiteral("USR_LOGIN"));
+    FPassword = new QLineEdit(this);
+    FPassword->setObjectName(QStringLiteral("USR_PAS"));
+    FPassword->setEchoMode(QLineEdit::Password);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("ОК"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* layout = new QFormLayout(this);
+    layout->addRow(QStringLiteral("Логин"), FLogin);
+    layout->addRow(QStringLiteral("Пароль"), FPassword);
+    layout->addRow(buttons);
+    FPassword->setFocus();
+  }
+
+  QString Login() const { return FLogin->text(); }
+  QString Password() const { return FPassword->text(); }
+
+ private:
+  QLineEdit* FLogin;
+  QLineEdit* FPassword;
+};
+
+}  // namespace
+
+TMainForm::TMainForm(const QString& ADatabaseName) {
+  FDB = std::make_unique<TDB>();
+  if (!ADatabaseName.isEmpty()) FDB->SetDatabaseName(ADatabaseName);
+  SetMainWindow(this);
+
+  setWindowTitle(QStringLiteral("Платформа Korvalen"));
+  resize(426, 286);
+  FArea = new QMdiArea(this);
+  setCentralWidget(FArea);
+  CreateMenus();
+
+  sb = statusBar();
+  FStatusText = new QLabel(sb);
+  sb->addWidget(FStatusText, 1);
+  // Lives in the status bar but is placed by hand, and only while the catalogue loads.
+  pb = new QProgressBar(sb);
+  pb->setTextVisible(false);
+  pb->hide();
+
+  Deinit();
+
+  tmr = new QTimer(this);
+  tmr->setObjectName(QStringLiteral("tmr"));
+  tmr->setSingleShot(true);
+  tmr->setInterval(1);
+  connect(tmr, &QTimer::timeout, miLogin, &QAction::trigger);
+  tmr->start();
+}
+
+TMainForm::~TMainForm() {
+  MDIList = nullptr;
+  FMDIList.reset();
+  if (MainWindow() == this) SetMainWindow(nullptr);
+}
+
+void TMainForm::CreateMenus() {
+  auto named = [](auto* AItem, const char* AName) {
+    AItem->setObjectName(QString::fromLatin1(AName));
+    return AItem;
+  };
+  QMenuBar* mm = menuBar();
+
+  miFile = named(mm->addMenu(QStringLiteral("Файл")), "miFile");
+  miLogin = named(miFile->addAction(QStringLiteral("Авторизация")), "miLogin");
+  connect(miLogin, &QAction::triggered, this, Guarded([this] { Authorize(); }));
+  miExit = named(miFile->addAction(QStringLiteral("Выход")), "miExit");
+  connect(miExit, &QAction::triggered, this, &QWidget::close);
+
+  miData = named(mm->addMenu(QStringLiteral("Данные")), "miData");
+
+  miRep = named(mm->addMenu(QStringLiteral("Отчеты")), "miRep");
+  miSumTable = named(miRep->addAction(QStringLiteral("Сводная таблица")), "miSumTable");
+  connect(miSumTable, &QAction::triggered, this,
+          Guarded([this] { FMDIList->Show(mtST, nullptr); }));
+
+  miSetup = named(mm->addMenu(QStringLiteral("Настройки")), "miSetup");
+  miConf = named(miSetup->addAction(QStringLiteral("Конфигуратор")), "miConf");
+  connect(miConf, &QAction::triggered, this,
+          Guarded([this] { FMDIList->Show(mtConfig, nullptr); }));
+  miAcc = named(miSetup->addAction(QStringLiteral("Права доступа")), "miAcc");
+  connect(miAcc, &QAction::triggered, this, Guarded([this] { FMDIList->Show(mtAcc, nullptr); }));
+
+  miDev = named(mm->addMenu(QStringLiteral("Разработка")), "miDev");
+  miDev->menuAction()->setVisible(false);
+  miDevMode = named(miDev->addAction(QStringLiteral("Режим разработчика")), "miDevMode");
+  miDevMode->setCheckable(true);
+  connect(miDevMode, &QAction::triggered, this, Guarded([this] {
+            DevMode = miDevMode->isChecked();
+            FillDataMenu();
+          }));
+  miShowDebMsg =
+      named(miDev->addAction(QStringLiteral("Выводить отладочные сообщения")), "miShowDebMsg");
+  miShowDebMsg->setCheckable(true);
+  connect(miShowDebMsg, &QAction::triggered, this, [](bool AChecked) { ShowDebMsg = AChecked; });
+  // The developer's way to the hidden menu.
+  auto* devKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D), this);
+  connect(devKey, &QShortcut::activated, this,
+          [this] { miDev->menuAction()->setVisible(!miDev->menuAction()->isVisible()); });
+
+  miHelp = named(mm->addMenu(QStringLiteral("Справка")), "miHelp");
+  miHomePage = named(miHelp->addAction(QStringLiteral("Домашняя страница")), "miHomePage");
+  connect(miHomePage, &QAction::triggered, this,
+          [] { ShellOpen(QUrl(QString::fromLatin1(kHomePageUrl))); });
+}
+
+QString TMainForm::StatusText() const {
+  return FStatusText->text();
+}
+
+void TMainForm::SetStatusText(const QString& AText) {
+  FStatusText->setText(AText);
+}
+
+void TMainForm::ObjChangeData(QObject*) {
+  FillDataMenu();
+}
+
+void TMainForm::FillDataMenu() {
+  miData->clear();
+  for (int i = 0; i < DB->ObjList->Count(); ++i) {
+    TObj* obj = DB->ObjList->Items(i);
+    if (obj->Meta() && !DevMode) continue;
+    QString caption = obj->Capt2();
+    if (obj->Ref()) caption += QStringLiteral(" (Спр.)");
+    QAction* item = miData->addAction(caption);
+    connect(item, &QAction::triggered, this, Guarded([this, obj] { FMDIList->Show(mtData, obj); }));
+  }
+}
+
+void TMainForm::Init() {
+  FMDIList = std::make_unique<TMDIList>(FArea);
+  MDIList = FMDIList.get();
+  miData->menuAction()->setVisible(true);
+  FillDataMenu();
+  miRep->menuAction()->setVisible(true);
+  miSetup->menuAction()->setVisible(true);
+  SetStatusText(QStringLiteral("Пользователь: ") + DB->CurrentUserName);
+  FInited = true;
+}
+
+void TMainForm::Deinit() {
+  MDIList = nullptr;
+  FMDIList.reset();
+  miData->menuAction()->setVisible(false);
+  miData->clear();
+  miRep->menuAction()->setVisible(false);
+  miSetup->menuAction()->setVisible(false);
+  SetStatusText(QString());
+  FInited = false;
+}
+
+void TMainForm::SetProgress(int APos, int AMax) {
+  pb->setMaximum(AMax);
+  pb->setValue(APos);
+  // The catalogue loads without returning to the event loop.
+  pb->repaint();
+}
+
+void TMainForm::ShowProgressBar() {
+  const int left = FStatusText->x() + sb->fontMetrics().horizontalAdvance(FStatusText->text()) + 5;
+  pb->setGeometry(left, 2, 150, sb->height() - 4);
+  pb->reset();
+  pb->show();
+  pb->raise();
+}
+
+void TMainForm::Authorize() {
+  if (FInited) Deinit();
+  if (DB->Loaded()) DB->Clear();
+  if (DB->Connected()) DB->Disconnect();
+
+  SetStatusText(QStringLiteral("Подключение..."));
+  try {
+    DB->Connect();
+  } catch (...) {
+    SetStatusText(QString());
+    throw;
+  }
+
+  try {
+    SetStatusText(QStringLiteral("Загрузка:"));
+    ShowProgressBar();
+    DB->ObjList->NotifyPosition = [this](int APos, int AMax) { SetProgress(APos, AMax); };
+    {
+      const auto loaded = qScopeGuard([this] {
+        SetStatusText(QString());
+        pb->hide();
+      });
+      DB->Load();
+    }
+
+    TLoginDialog card(this);
+    CenterFormOnControl(this, &card);
+    int tries = 3;
+    while (tries > 0 && !FInited && ExecModal(card) == QDialog::Accepted) {
+      if (DB->Login(card.Login(), MD5Hex(card.Password()))) {
+        Init();
+      } else {
+        MsgDlgPos(QStringLiteral("Неправильный логин или пароль."), TMsgDlgType::Error,
+                  TMsgDlgBtn::OK, this);
+        --tries;
+      }
+    }
+    if (!FInited) DB->Disconnect();
+  } catch (...) {
+    DB->Clear();
+    if (DB->Connected()) DB->Disconnect();
+    SetStatusText(QString());
+    throw;
+  }
+}
+
+void TMainForm::closeEvent(QCloseEvent* AEvent) {
+  try {
+    if (FInited) Deinit();
+    if (DB->Loaded()) DB->Clear();
+    if (DB->Connected()) DB->Disconnect();
+    AEvent->accept();
+  } catch (...) {
+    // The window stays open with the error shown, as when any other handler fails.
+    AEvent->ignore();
+    HandleException(std::current_exception());
+  }
+}

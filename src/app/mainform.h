@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QMainWindow>
+#include <memory>
+
+#include "app/mdilist.h"
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QProgressBar;
+class QStatusBar;
+class QTimer;
+class TDB;
+
+// The maker's home page, opened by "Домашняя страница".
+inline constexpr char kHomePageUrl[] = "https://korvalen.ru/";
+
+// The program's main window: the MDI frame with the menus, the status line and the login
+// procedure. It owns the session DB from its creation to its destruction.
+class TMainForm : public QMainWindow {
+  Q_OBJECT
+ public:
+  // ADatabaseName replaces the default database file (tests give their own).
+  explicit TMainForm(const QString& ADatabaseName = QString());
+  ~TMainForm() override;
+
+  // A user is logged in and the menus are shown.
+  bool Inited() const { return FInited; }
+  QString StatusText() const;
+  QMdiArea* Area() const { return FArea; }
+
+  // Rebuilds the "Данные" menu after the catalogue changed.
+  void ObjChangeData(QObject* ASender);
+
+ protected:
+  void closeEvent(QCloseEvent* AEvent) override;
+
+ private:
+  void CreateMenus();
+  void FillDataMenu();
+  void Init();
+  void Deinit();
+  void Authorize();
+  void SetProgress(int APos, int AMax);
+  void SetStatusText(const QString& AText);
+  void ShowProgressBar();
+
+  std::unique_ptr<TDB> FDB;
+  std::unique_ptr<TMDIList> FMDIList;
+  bool FInited = false;
+
+  QMdiArea* FArea;
+  QStatusBar* sb;
+  QLabel* FStatusText;
+  QProgressBar* pb;
+  QTimer* tmr;
+
+  QMenu* miFile;
+  QAction* miLogin;
+  QAction* miExit;
+  QMenu* miData;
+  QMenu* miRep;
+  QAction* miSumTable;
+  QMenu* miSetup;
+  QAction* miConf;
+  QAction* miAcc;
+  QMenu* miDev;
+  QAction* miDevMode;
+  QAction* miShowDebMsg;
+  QMenu* miHelp;
+  QAction* miHomePage;
+};

@@ -1,0 +1,48 @@
+#include "app/mdilist.h"
+
+#include <QMdiArea>
+#include <algorithm>
+#include <memory>
+
+#include "db/errors.h"
+
+TMDIList* MDIList = nullptr;
+
+TMDIList::TMDIList(QMdiArea* AOwner) : FOwner(AOwner) {}
+
+TMDIList::~TMDIList() {
+  const std::vector<TMDI*> items = std::move(FItems);
+  FItems.clear();
+  for (TMDI* w : items) delete w;
+}
+
+TMDI* TMDIList::Show(TMDIType AMDIType, TObj* AObj) {
+  for (TMDI* w : FItems) {
+    if (w->MDIType == AMDIType && w->Obj == AObj) {
+      FOwner->setActiveSubWindow(w);
+      w->raise();
+      return w;
+    }
+  }
+  std::unique_ptr<TMDI> w;
+  switch (AMDIType) {
+    case mtNone:
+      w = std::make_unique<TMDI>(FOwner);
+      break;
+    case mtData:
+      w = std::make_unique<TMDIData>(FOwner, AObj);
+      break;
+    default:
+      // The configurator, access and summary-table windows are created here once they exist.
+      RaiseExceptionPos(QStringLiteral("Неизвестный тип MDI-окна."));
+  }
+  w->MDIType = AMDIType;
+  w->Obj = AObj;
+  TMDI* window = w.release();
+  connect(window, &QObject::destroyed, this, [this, window] {
+    FItems.erase(std::remove(FItems.begin(), FItems.end(), window), FItems.end());
+  });
+  FItems.push_back(window);
+  window->show();
+  return window;
+}
