@@ -1,0 +1,207 @@
+#include "layouts/card.h"
+
+#include "db/fbclient.h"
+#include "db/tdb.h"
+#include "db/uihooks.h"
+#include "db/utils.h"
+#include "meta/obj.h"
+
+// ---------------------------------------------------------------- TCtrlTree
+
+TCtrlTree::TCtrlTree() {
+  AddAllFld(*DB->ObjList->GetObjByTable(QStringLiteral("CTRLTREE")));
+}
+
+TCtrlTree::TCtrlTree(const fb::Statement& AIBSQL) {
+  AddAllFld(AIBSQL);
+}
+
+TCtrlType TCtrlTree::CtrlTreeType() const {
+  return DB->CodeToCtrlTreeType(Val(QStringLiteral("CTRLTRTP_ID")));
+}
+
+void TCtrlTree::SetCtrlTreeType(TCtrlType AValue) {
+  Set(QStringLiteral("CTRLTRTP_ID"), DB->CtrlTreeTypeToCode(AValue));
+}
+
+void TCtrlTree::SetFld(TFld* AFld) {
+  FFld = AFld;
+  Set(QStringLiteral("FLD_ID"), AFld ? Variant(AFld->Id()) : Variant::Null());
+}
+
+bool TCtrlTree::HasLabel() const {
+  const TCtrlType type = CtrlTreeType();
+  if (FFld && type != ctCheckBx) return true;
+  switch (type) {
+    case ctLabel:
+    case ctEditStr:
+    case ctEditInt:
+    case ctEditNum182:
+    case ctEditNum183:
+    case ctEditNum184:
+    case ctEditObj:
+    case ctFormula:
+    case ctObjTempl:
+      return true;
+    default:
+      return false;
+  }
+}
+
+namespace {
+
+// The parent of a node whose Lft is ALft, among the nodes read so far (rows come in Lft
+// order): the first child of T, the next sibling of T, or somewhere below T.
+TCtrlTree* FindParent(TCtrlTree& T, int ALft) {
+  if (ALft == T.Lft() + 1) return &T;
+  if (ALft == T.Rgt() + 1) return T.Parent;
+  for (TCtrlTree* child : T.CtrlTreeList)
+    if (TCtrlTree* parent = FindParent(*child, ALft)) return parent;
+  return nullptr;
+}
+
+void RenumberFrom(TCtrlTree& ANode, int& ACounter) {
+  ANode.SetLft(++ACounter);
+  for (TCtrlTree* child : ANode.CtrlTreeList) RenumberFrom(*child, ACounter);
+  ANode.SetRgt(++ACounter);
+}
+
+bool RemoveNode(TCtrlTree& ANode, const TCtrlTree* ADel) {
+  if (ANode.CtrlTreeList.Remove(ADel) >= 0) return true;
+  for (TCtrlTree* child : ANode.CtrlTreeList)
+    if (RemoveNode(*child, ADel)) return true;
+  return false;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- TCard
+
+TCard::TCard(TObj* AObj) : IBSQLS(DB->CreateIBSQLS()), IBSQLC(DB->CreateIBSQLC()) {
+  AddAllFld(*DB->ObjList->GetObjByTable(QStringLiteral("CARD")));
+  SetObj(AObj);
+}
+
+TCard::~TCard() = default;
+
+void TCard::SetObj(TObj* AObj) {
+  FObj = AObj;
+  Set(QStringLiteral("OBJ_ID"), AObj ? Variant(AObj->Id()) : Variant::Null());
+}
+
+// Developer cards first in developer mode, last otherwise.
+QString TCard::DevOrder() const {
+  return DevMode ? QStringLiteral("order by C.CARD_DEV desc")
+                 : QStringLiteral("order by C.CARD_DEV");
+}
+
+bool TCard::LoadFound() {
+  {
+    fb::CloseOnExit closer(*IBSQLS);
+    IBSQLS->ExecQuery();
+    if (IBSQLS->Eof()) return false;
+    CopyDataFrom(*IBSQLS);
+    // A card without object keeps the object it was created for.
+    if (!ObjId().isNull()) FObj = DB->ObjList->GetObjById(VarAsInt(ObjId()));
+  }
+  LoadTree();
+  return true;
+}
+
+bool TCard::CheckLoad(bool AFound, bool AByObj) const {
+  if (AFound || !RaiseLoad) return AFound;
+  if (AByObj && FObj)
+    RaiseExceptionPosFmt(QStringLiteral("Для объекта \"%s\" не создана карточка."), {FObj->Capt()});
+  RaiseExceptionPos(QStringLiteral("Карточка не найдена."));
+}
+
+bool TCard::LoadByUser(int AUserId) {
+  if (!FObj) RaiseExceptionPos(QStringLiteral("TCard.LoadByUser: Не указан объект карточки."));
+  const QString objId = QString::number(FObj->Id());
+  bool found = false;
+  if (DevMode) {
+    IBSQLS->SetSql(QStringLiteral("select C.*\nfrom CARD C\nwhere C.OBJ_ID = ") + objId +
+                   QStringLiteral("\nand C.CARD_DEV = 1"));
+    found = LoadFound();
+  }
+  if (!found) {
+    IBSQLS->SetSql(
+        QStringLiteral("select C.*\nfrom USRCARD U\njoin CARD C on C.CARD_ID = U.CARD_ID\n"
+                       "where C.OBJ_ID = ") +
+        objId + QStringLiteral("\nand U.USR_ID = ") + QString::number(AUserId));
+    found = LoadFound();
+  }
+  if (!found) {
+    IBSQLS->SetSql(QStringLiteral("select C.*\nfrom CARD C\nwhere C.OBJ_ID = ") + objId +
+                   QStringLiteral("\nand C.CARD_DEFAULT = 1"));
+    found = LoadFound();
+  }
+  return CheckLoad(found, true);
+}
+
+bool TCard::LoadById(int AId) {
+  IBSQLS->SetSql(QStringLiteral("select C.*\nfrom CARD C\nwhere C.CARD_ID = ") +
+                 QString::number(AId));
+  return CheckLoad(LoadFound(), false);
+}
+
+bool TCard::LoadBySId(const QString& ASId) {
+  IBSQLS->SetSql(QStringLiteral("select C.*\nfrom CARD C\nwhere C.CARD_SID = :CARD_SID\n") +
+                 (FObj ? QStringLiteral("and C.OBJ_ID = ") + QString::number(FObj->Id())
+                       : QStringLiteral("and C.OBJ_ID is NULL ")) +
+                 QLatin1Char('\n') + DevOrder());
+  IBSQLS->SetParam(QStringLiteral("CARD_SID"), ASId);
+  return CheckLoad(LoadFound(), true);
+}
+
+void TCard::LoadTree() {
+  RootCtrlTree.reset();
+  fb::CloseOnExit closer(*IBSQLS);
+  IBSQLS->SetSql(
+      QStringLiteral("select * from CTRLTREE C where C.CARD_ID = %1 order by C.CTRLTREE_LFT")
+          .arg(Id()));
+  for (IBSQLS->ExecQuery(); !IBSQLS->Eof(); IBSQLS->Next()) {
+    auto node = std::make_unique<TCtrlTree>(*IBSQLS);
+    node->CopyDataFrom(*IBSQLS);
+    TCtrlTree* parent = nullptr;
+    if (RootCtrlTree) {
+      parent = FindParent(*RootCtrlTree, node->Lft());
+      if (!parent)
+        RaiseExceptionPosFmt(
+            QStringLiteral(
+                "Обнаружено нарушение структуры дерева для карточки \"%s\" (объект: \"%s\")."),
+            {Capt(), FObj ? FObj->Capt() : QString()});
+    }
+    const Variant fldId = node->FldId();
+    if (!fldId.isNull()) {
+      // A card without object has no fields to bind: its controls are reached by SId.
+      if (!FObj)
+        RaiseExceptionPosFmt(
+            QStringLiteral("TCard.LoadTree: Контрол карточки \"%s\" без объекта связан с "
+                           "полем с кодом %d."),
+            {Capt(), VarAsInt(fldId)});
+      node->SetFld(FObj->GetFldById(VarAsInt(fldId)));
+    }
+    if (!parent) {
+      RootCtrlTree = std::move(node);
+      continue;
+    }
+    node->Parent = parent;
+    parent->CtrlTreeList.Add(std::move(node));
+  }
+}
+
+void TCard::DeleteCtrlTree(TCtrlTree* ADelCtrlTree) {
+  if (RootCtrlTree && ADelCtrlTree == RootCtrlTree.get())
+    RaiseExceptionPos(
+        QStringLiteral("TCard.DeleteCtrlTree: Корень дерева контролов удалить нельзя."));
+  if (!RootCtrlTree || !RemoveNode(*RootCtrlTree, ADelCtrlTree))
+    RaiseExceptionPosFmt(
+        QStringLiteral("TCard.DeleteCtrlTree: Контрол не найден в дереве карточки \"%s\"."),
+        {Capt()});
+}
+
+void TCard::Renumber() {
+  int counter = 0;
+  if (RootCtrlTree) RenumberFrom(*RootCtrlTree, counter);
+}
