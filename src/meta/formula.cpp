@@ -6,9 +6,13 @@
 #include "meta/nestedset.h"
 #include "meta/obj.h"
 
-TFormulaTree::TFormulaTree() { AddAllFld(*DB->ObjList->GetObjByTable(QStringLiteral("FRMLTREE"))); }
+TFormulaTree::TFormulaTree() {
+  AddAllFld(*DB->ObjList->GetObjByTable(QStringLiteral("FRMLTREE")));
+}
 
-TFormulaFunc TFormulaTree::Func() const { return DB->CodeToFormulaFunc(FuncId()); }
+TFormulaFunc TFormulaTree::Func() const {
+  return DB->CodeToFormulaFunc(FuncId());
+}
 
 void TFormulaTree::SetFunc(TFormulaFunc AFunc) {
   Set(QStringLiteral("FRMLFUNC_ID"), DB->FormulaFuncToCode(AFunc));
@@ -44,11 +48,17 @@ QString TFormulaTree::Text(bool AFull) const {
     return text;
   };
   switch (func) {
-    case ffAdd: return join(QStringLiteral(" + "), false);
-    case ffDed: return join(QStringLiteral(" - "), false);
-    case ffMul: return join(QStringLiteral(" * "), true);
-    case ffDiv: return join(QStringLiteral(" / "), true);
-    case ffRate: return DB->FormulaFuncToCapt(func) + QLatin1Char('(') + join(QStringLiteral(";"), false) + QLatin1Char(')');
+    case ffAdd:
+      return join(QStringLiteral(" + "), false);
+    case ffDed:
+      return join(QStringLiteral(" - "), false);
+    case ffMul:
+      return join(QStringLiteral(" * "), true);
+    case ffDiv:
+      return join(QStringLiteral(" / "), true);
+    case ffRate:
+      return DB->FormulaFuncToCapt(func) + QLatin1Char('(') + join(QStringLiteral(";"), false) +
+             QLatin1Char(')');
     default:
       RaiseExceptionPosFmt(QStringLiteral("TFormulaTree.Text: Неизвестная функция \"%s\"."),
                            {DB->FormulaFuncToCapt(func)});
@@ -62,7 +72,8 @@ std::unique_ptr<TFormulaTree> copyTree(const TFormulaTree& ASource) {
   node->CopyDataFrom(ASource);
   if (ASource.FldValue()) node->SetFldValue(ASource.FldValue());
   node->Path.Assign(ASource.Path);
-  for (const TFormulaTree* child : ASource.FormulaTreeList) node->FormulaTreeList.Add(copyTree(*child));
+  for (const TFormulaTree* child : ASource.FormulaTreeList)
+    node->FormulaTreeList.Add(copyTree(*child));
   return node;
 }
 
@@ -73,7 +84,9 @@ void TFormula::Assign(const TFormula& AFormula) {
   if (AFormula.FormulaTreeRoot) FormulaTreeRoot = copyTree(*AFormula.FormulaTreeRoot);
 }
 
-QString TFormula::Text() const { return FormulaTreeRoot ? FormulaTreeRoot->Text(true) : QString(); }
+QString TFormula::Text() const {
+  return FormulaTreeRoot ? FormulaTreeRoot->Text(true) : QString();
+}
 
 void TObj::LoadFormuls(fb::Statement* AIBSQL, fb::Statement* AIBSQL2) {
   fb::Statement* nodes = nullptr;
@@ -83,16 +96,15 @@ void TObj::LoadFormuls(fb::Statement* AIBSQL, fb::Statement* AIBSQL2) {
     if (!nodes) {
       nodes = AIBSQL ? AIBSQL : &IBSQLS();
       paths = AIBSQL2 ? AIBSQL2 : &IBSQLS2();
-      nodes->SetSql(QStringLiteral(
-          "select * from FRMLTREE where FLD_ID = :FLD_ID order by FRMLTREE_LFT"));
+      nodes->SetSql(
+          QStringLiteral("select * from FRMLTREE where FLD_ID = :FLD_ID order by FRMLTREE_LFT"));
       paths->SetSql(QStringLiteral(
           "select FLD_ID from FRMLTRPT where FRMLTREE_ID = :FRMLTREE_ID order by FRMLTRPT_ID"));
     }
     fb::CloseOnExit closeNodes(*nodes);
     fb::CloseOnExit closePaths(*paths);
     nodes->SetParam(QStringLiteral("FLD_ID"), fld->Id());
-    TFormula& formula = fld->Formula();
-    formula.Clear();
+    std::vector<std::unique_ptr<TFormulaTree>> rows;
     for (nodes->ExecQuery(); !nodes->Eof(); nodes->Next()) {
       auto node = std::make_unique<TFormulaTree>();
       node->CopyDataFrom(*nodes);
@@ -105,13 +117,22 @@ void TObj::LoadFormuls(fb::Statement* AIBSQL, fb::Statement* AIBSQL2) {
           paths->Close();
         }
       }
-      if (!formula.FormulaTreeRoot) {
-        formula.FormulaTreeRoot = std::move(node);
-      } else if (!formula.FormulaTreeRoot->Place(node)) {
-        RaiseExceptionPosFmt(
-            QStringLiteral("TObj.LoadFormuls: Нарушение структуры дерева формулы для поля \"%s\"."),
-            {fld->Capt()});
-      }
+      rows.push_back(std::move(node));
+    }
+    SetFormula(*fld, rows);
+  }
+}
+
+void TObj::SetFormula(TFld& AFld, std::vector<std::unique_ptr<TFormulaTree>>& ANodes) {
+  TFormula& formula = AFld.Formula();
+  formula.Clear();
+  for (auto& node : ANodes) {
+    if (!formula.FormulaTreeRoot) {
+      formula.FormulaTreeRoot = std::move(node);
+    } else if (!formula.FormulaTreeRoot->Place(node)) {
+      RaiseExceptionPosFmt(
+          QStringLiteral("TObj.LoadFormuls: Нарушение структуры дерева формулы для поля \"%s\"."),
+          {AFld.Capt()});
     }
   }
 }

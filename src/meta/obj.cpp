@@ -21,21 +21,24 @@ TFld* TFldList::GetFldByField(const QString& AField) const {
   for (TFld* f : *this)
     if (f->Field() == AField) return f;
   RaiseExceptionPosFmt(
-      QStringLiteral("TFldList.GetFldByField: В списке полей поле с именем \"%s\" не найдено."), {AField});
+      QStringLiteral("TFldList.GetFldByField: В списке полей поле с именем \"%s\" не найдено."),
+      {AField});
 }
 
 TFld* TFldList::GetFldById(int AFldId) const {
   for (TFld* f : *this)
     if (f->Id() == AFldId) return f;
   RaiseExceptionPosFmt(
-      QStringLiteral("TFldList.GetFldById: В списке полей поле с кодом \"%d\" не найдено."), {AFldId});
+      QStringLiteral("TFldList.GetFldById: В списке полей поле с кодом \"%d\" не найдено."),
+      {AFldId});
 }
 
 TFld* TFldList::GetFldBySId(const QString& ASId) const {
   for (TFld* f : *this)
     if (f->SId() == ASId) return f;
   RaiseExceptionPosFmt(
-      QStringLiteral("TFldList.GetFldBySId: В списке полей поле с идентификатором \"%s\" не найдено."),
+      QStringLiteral(
+          "TFldList.GetFldBySId: В списке полей поле с идентификатором \"%s\" не найдено."),
       {ASId});
 }
 
@@ -67,7 +70,8 @@ TObjLink* TObjLinkList::GetById(int AId) const {
 
 TObjLink* TObjLinkList::GetByChiObjTable(const QString& AObjTable) const {
   for (TObjLink* l : *this)
-    if (l->ChildFld() && l->ChildFld()->Obj() && l->ChildFld()->Obj()->Table() == AObjTable) return l;
+    if (l->ChildFld() && l->ChildFld()->Obj() && l->ChildFld()->Obj()->Table() == AObjTable)
+      return l;
   return nullptr;
 }
 
@@ -84,7 +88,9 @@ int TObjLinkList::RemoveById(int AId) {
 
 // ---------------------------------------------------------------- TFld
 
-TFld::TFld() : FFormula(std::make_unique<TFormula>()) { TSObj::AddAllFld(catalogueObj("FLD")); }
+TFld::TFld() : FFormula(std::make_unique<TFormula>()) {
+  TSObj::AddAllFld(catalogueObj("FLD"));
+}
 
 TFld::TFld(const fb::Statement& AIBSQL) : FFormula(std::make_unique<TFormula>()) {
   AddAllFld(AIBSQL);
@@ -104,9 +110,13 @@ void TFld::SetObj(TObj* AObj) {
   Set(QStringLiteral("OBJ_ID"), AObj ? Variant(AObj->Id()) : Variant::Null());
 }
 
-TFldType TFld::FldType() const { return DB->CodeToFldType(Val(QStringLiteral("FLDTYPE_ID"))); }
+TFldType TFld::FldType() const {
+  return DB->CodeToFldType(Val(QStringLiteral("FLDTYPE_ID")));
+}
 
-void TFld::SetFldType(TFldType AValue) { Set(QStringLiteral("FLDTYPE_ID"), DB->FldTypeToCode(AValue)); }
+void TFld::SetFldType(TFldType AValue) {
+  Set(QStringLiteral("FLDTYPE_ID"), DB->FldTypeToCode(AValue));
+}
 
 void TFld::SetAgrObjLink(TObjLink* ALink) {
   FAgrObjLink = ALink;
@@ -123,15 +133,23 @@ void TFld::SetFKObj(TObj* AObj) {
   Set(QStringLiteral("OBJ_ID_V"), AObj ? Variant(AObj->Id()) : Variant::Null());
 }
 
-TFKRule TFld::FKRule() const { return DB->CodeToFKRule(Val(QStringLiteral("FKRULE_ID_V"))); }
+TFKRule TFld::FKRule() const {
+  return DB->CodeToFKRule(Val(QStringLiteral("FKRULE_ID_V")));
+}
 
-void TFld::SetFKRule(TFKRule AValue) { Set(QStringLiteral("FKRULE_ID_V"), DB->FKRuleToCode(AValue)); }
+void TFld::SetFKRule(TFKRule AValue) {
+  Set(QStringLiteral("FKRULE_ID_V"), DB->FKRuleToCode(AValue));
+}
 
 // ---------------------------------------------------------------- TObjLink
 
-TObjLink::TObjLink() { TSObj::AddAllFld(catalogueObj("DEP")); }
+TObjLink::TObjLink() {
+  TSObj::AddAllFld(catalogueObj("DEP"));
+}
 
-TObjLink::TObjLink(const fb::Statement& AIBSQL) { AddAllFld(AIBSQL); }
+TObjLink::TObjLink(const fb::Statement& AIBSQL) {
+  AddAllFld(AIBSQL);
+}
 
 void TObjLink::AddAllFld(const fb::Statement& AIBSQL) {
   TSObj::AddAllFld(AIBSQL);
@@ -152,9 +170,13 @@ void TObjLink::SetChildFld(TFld* AFld) {
 }
 
 // A null rule is a catalogue fault: reading it as an integer raises "Variant is null".
-TFKRule TObjLink::FKRule() const { return DB->CodeToFKRule(Variant(FKRuleId())); }
+TFKRule TObjLink::FKRule() const {
+  return DB->CodeToFKRule(Variant(FKRuleId()));
+}
 
-void TObjLink::SetFKRule(TFKRule AValue) { Set(QStringLiteral("FKRULE_ID"), DB->FKRuleToCode(AValue)); }
+void TObjLink::SetFKRule(TFKRule AValue) {
+  Set(QStringLiteral("FKRULE_ID"), DB->FKRuleToCode(AValue));
+}
 
 // ---------------------------------------------------------------- TObj
 
@@ -194,17 +216,34 @@ void TObj::LoadFields(fb::Statement* AIBSQL) {
   for (sql.ExecQuery(); !sql.Eof(); sql.Next()) {
     auto fld = std::make_unique<TFld>(sql);
     fld->CopyDataFrom(sql);
-    fld->SetObj(this);
-    if (fld->FldType() == ftPK) PKFld = fld.get();
-    FldList.Add(std::move(fld));
+    AddLoadedFld(std::move(fld));
   }
 }
 
-void TObj::LoadDepAgr(fb::Statement* AIBSQL) {
+TFld* TObj::AddLoadedFld(std::unique_ptr<TFld> AFld) {
+  AFld->SetObj(this);
+  if (AFld->FldType() == ftPK) PKFld = AFld.get();
+  return FldList.Add(std::move(AFld));
+}
+
+void TObj::ClearChildLinks() {
   // The links leave their children's ParentLists with them.
   for (TObjLink* link : ChildList)
-    if (link->ChildFld() && link->ChildFld()->Obj()) link->ChildFld()->Obj()->ParentList.Remove(link);
+    if (link->ChildFld() && link->ChildFld()->Obj())
+      link->ChildFld()->Obj()->ParentList.Remove(link);
   ChildList.Clear();
+}
+
+TObjLink* TObj::AddLoadedLink(std::unique_ptr<TObjLink> ALink, TFld* AChildFld) {
+  ALink->SetParentObj(this);
+  ALink->SetChildFld(AChildFld);
+  TObjLink* raw = ChildList.Add(std::move(ALink));
+  AChildFld->Obj()->ParentList.Add(raw);
+  return raw;
+}
+
+void TObj::LoadDepAgr(fb::Statement* AIBSQL) {
+  ClearChildLinks();
   fb::Statement& sql = AIBSQL ? *AIBSQL : IBSQLS();
   if (sql.Sql() != QLatin1String("select D.*\nfrom DEP D\nwhere D.OBJ_ID = :OBJ_ID"))
     sql.SetSql(QStringLiteral("select D.*\nfrom DEP D\nwhere D.OBJ_ID = :OBJ_ID"));
@@ -214,20 +253,23 @@ void TObj::LoadDepAgr(fb::Statement* AIBSQL) {
     for (sql.ExecQuery(); !sql.Eof(); sql.Next()) {
       auto link = std::make_unique<TObjLink>(sql);
       link->CopyDataFrom(sql);
-      link->SetParentObj(this);
-      link->SetChildFld(DB->ObjList->GetFldById(link->FldByField(QStringLiteral("FLD_ID")).AsInteger()));
-      TObjLink* raw = ChildList.Add(std::move(link));
-      raw->ChildFld()->Obj()->ParentList.Add(raw);
+      const int fldId = link->FldByField(QStringLiteral("FLD_ID")).AsInteger();
+      AddLoadedLink(std::move(link), DB->ObjList->GetFldById(fldId));
     }
   }
+  LinkAgrFields();
+}
+
+void TObj::LinkAgrFields() {
   for (TFld* fld : FldList) {
     const Variant depId = fld->DepIdAgr();
     if (depId.isNull()) continue;
     TObjLink* link = ChildList.GetById(VarAsInt(depId));
     if (!link)
       RaiseExceptionPosFmt(
-          QStringLiteral("TObj.LoadDepAgr: Поле \"%s\" объекта \"%s\" суммирует по связи с кодом %d, "
-                         "которой нет среди подчиненных связей объекта."),
+          QStringLiteral(
+              "TObj.LoadDepAgr: Поле \"%s\" объекта \"%s\" суммирует по связи с кодом %d, "
+              "которой нет среди подчиненных связей объекта."),
           {fld->Capt(), Capt(), depId});
     fld->SetAgrObjLink(link);
     fld->SetAgrFld(link->ChildFld()->Obj()->FldList.GetFldById(VarAsInt(fld->FldIdAgr())));
@@ -240,7 +282,8 @@ void TObj::SetFldFKData() {
     TObjLink* link = ParentList.GetByFld(fld);
     if (!link)
       RaiseExceptionPosFmt(
-          QStringLiteral("TObj.SetFldFKData: У ссылочного поля \"%s\" (%s) объекта \"%s\" нет связи."),
+          QStringLiteral(
+              "TObj.SetFldFKData: У ссылочного поля \"%s\" (%s) объекта \"%s\" нет связи."),
           {fld->Capt(), fld->Field(), Capt()});
     fld->SetFKObj(link->ParentObj());
     fld->SetFKRule(link->FKRule());
@@ -249,7 +292,8 @@ void TObj::SetFldFKData() {
 
 int TObj::GetNewId() {
   if (!PKFld)
-    RaiseExceptionPosFmt(QStringLiteral("TObj.GetNewId: У объекта \"%s\" нет ключевого поля."), {Capt()});
+    RaiseExceptionPosFmt(QStringLiteral("TObj.GetNewId: У объекта \"%s\" нет ключевого поля."),
+                         {Capt()});
   return DB->GetGenId(PKFld->Field());
 }
 
@@ -267,8 +311,9 @@ TFld* TObj::GetFldById(int AFldId) const {
   try {
     return FldList.GetFldById(AFldId);
   } catch (const ExceptionPos&) {
-    RaiseExceptionPosFmt(QStringLiteral("TObj.GetFldById: В объекте \"%s\" поле с кодом \"%d\" не найдено."),
-                         {Capt(), AFldId});
+    RaiseExceptionPosFmt(
+        QStringLiteral("TObj.GetFldById: В объекте \"%s\" поле с кодом \"%d\" не найдено."),
+        {Capt(), AFldId});
   }
 }
 
@@ -277,7 +322,8 @@ TFld* TObj::GetFldBySId(const QString& ASId) const {
     return FldList.GetFldBySId(ASId);
   } catch (const ExceptionPos&) {
     RaiseExceptionPosFmt(
-        QStringLiteral("TObj.GetFldBySId: В объекте \"%s\" поле с идентификатором \"%s\" не найдено."),
+        QStringLiteral(
+            "TObj.GetFldBySId: В объекте \"%s\" поле с идентификатором \"%s\" не найдено."),
         {Capt(), ASId});
   }
 }
@@ -285,15 +331,20 @@ TFld* TObj::GetFldBySId(const QString& ASId) const {
 TObjLink* TObj::GetObjTreeLink() const {
   for (TObjLink* link : ParentList)
     if (link->ParentObj()->Tree()) return link;
-  RaiseExceptionPosFmt(QStringLiteral("TObj.GetObjTreeLink: У объекта \"%s\" связь с иерархией не найдена."),
-                       {Capt()});
+  RaiseExceptionPosFmt(
+      QStringLiteral("TObj.GetObjTreeLink: У объекта \"%s\" связь с иерархией не найдена."),
+      {Capt()});
 }
 
 // ---------------------------------------------------------------- access
 
-void TObj::CreateUOA() { FUOA = std::make_unique<TUOA>(); }
+void TObj::CreateUOA() {
+  FUOA = std::make_unique<TUOA>();
+}
 
-void TObj::ReadAcc() { FUOA->Load(DB->CurrentUserId, Id()); }
+void TObj::ReadAcc() {
+  FUOA->Load(DB->CurrentUserId, Id());
+}
 
 TFld* TObj::GetAccFld() const {
   for (TFld* f : FldList)
@@ -316,5 +367,6 @@ bool TObj::CanAcc(const Variant& AOwn, const Variant& AGrp, const Variant& AUsr,
 
 void TObj::CheckAdd() const {
   if (!Meta() && !FUOA->AddNew())
-    RaiseExceptionPosFmt(QStringLiteral("У вас нет доступа добавлять записи в объект \"%s\"."), {Capt()});
+    RaiseExceptionPosFmt(QStringLiteral("У вас нет доступа добавлять записи в объект \"%s\"."),
+                         {Capt()});
 }

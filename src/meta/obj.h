@@ -15,8 +15,10 @@ class TObj;
 class TFld;
 class TObjLink;
 class TFormula;
+class TFormulaTree;
 class TUOA;
 class TTemplFldList;
+class TObjValue;
 
 // Fields of an object (owning) or a path of reference fields (referring).
 class TFldList : public TPtrList<TFld> {
@@ -154,8 +156,20 @@ class TObj : public TSObj {
   void LoadDepAgr(fb::Statement* AIBSQL = nullptr);
   void SetFldFKData();
   void LoadFormuls(fb::Statement* AIBSQL = nullptr, fb::Statement* AIBSQL2 = nullptr);
+
+  // The pieces of the loaders, also used by the catalogue load, which reads each catalogue
+  // table once for all objects.
+  TFld* AddLoadedFld(std::unique_ptr<TFld> AFld);
+  void ClearChildLinks();
+  // Appends a link read from DEP: this object is its parent, AChildFld its reference field.
+  TObjLink* AddLoadedLink(std::unique_ptr<TObjLink> ALink, TFld* AChildFld);
+  void LinkAgrFields();
+  // Builds AFld's formula from its nodes in Lft order.
+  void SetFormula(TFld& AFld, std::vector<std::unique_ptr<TFormulaTree>>& ANodes);
   // Value template: appends the template fields; the display text of record AId.
   void LoadTempl(fb::Statement* AIBSQL = nullptr, fb::Statement* AIBSQL2 = nullptr);
+  // Appends a template value read from OBJVALUE, with the keys of its path's fields.
+  void AddTemplValue(std::unique_ptr<TObjValue> AValue, const std::vector<int>& APathFldIds);
   QString GetValueById(int AId);
 
   int GetNewId();

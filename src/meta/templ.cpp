@@ -54,30 +54,37 @@ void TObj::LoadTempl(fb::Statement* AIBSQL, fb::Statement* AIBSQL2) {
   for (values.ExecQuery(); !values.Eof(); values.Next()) {
     auto value = std::make_unique<TObjValue>();
     value->CopyDataFrom(values);
-    value->SetObj(this);
-    try {
-      TObj* current = this;
-      if (value->HasPath()) {
-        path.SetParam(QStringLiteral("OBJVALUE_ID"), value->Id());
-        for (path.ExecQuery(); !path.Eof(); path.Next()) {
-          TFld* ref = current->GetFldById(VarAsInt(path.Field(QStringLiteral("FLD_ID"))));
-          value->Path.Add(ref);
-          current = ref->FKObj();
-          if (!current)
-            RaiseExceptionPosFmt(
-                QStringLiteral("TObj.LoadTempl: Поле \"%s\" в пути шаблона не является ссылкой."),
-                {ref->Capt()});
-        }
-        path.Close();
-      }
-      value->SetFld(current->GetFldById(value->FldId()));
-    } catch (const ExceptionPos&) {
-      RaiseExceptionPosFmt(QStringLiteral("Объект \"%s\": Загрузка шаблона."), {Capt()});
-    } catch (const EVariantError&) {
-      RaiseExceptionPosFmt(QStringLiteral("Объект \"%s\": Загрузка шаблона."), {Capt()});
+    std::vector<int> pathFldIds;
+    if (value->HasPath()) {
+      path.SetParam(QStringLiteral("OBJVALUE_ID"), value->Id());
+      for (path.ExecQuery(); !path.Eof(); path.Next())
+        pathFldIds.push_back(VarAsInt(path.Field(QStringLiteral("FLD_ID"))));
+      path.Close();
     }
-    TemplFldList().Add(std::move(value));
+    AddTemplValue(std::move(value), pathFldIds);
   }
+}
+
+void TObj::AddTemplValue(std::unique_ptr<TObjValue> AValue, const std::vector<int>& APathFldIds) {
+  AValue->SetObj(this);
+  try {
+    TObj* current = this;
+    for (const int fldId : APathFldIds) {
+      TFld* ref = current->GetFldById(fldId);
+      AValue->Path.Add(ref);
+      current = ref->FKObj();
+      if (!current)
+        RaiseExceptionPosFmt(
+            QStringLiteral("TObj.LoadTempl: Поле \"%s\" в пути шаблона не является ссылкой."),
+            {ref->Capt()});
+    }
+    AValue->SetFld(current->GetFldById(AValue->FldId()));
+  } catch (const ExceptionPos&) {
+    RaiseExceptionPosFmt(QStringLiteral("Объект \"%s\": Загрузка шаблона."), {Capt()});
+  } catch (const EVariantError&) {
+    RaiseExceptionPosFmt(QStringLiteral("Объект \"%s\": Загрузка шаблона."), {Capt()});
+  }
+  TemplFldList().Add(std::move(AValue));
 }
 
 QString TObj::GetValueById(int AId) {
