@@ -1,0 +1,311 @@
+#include "records/atr.h"
+
+#include "db/fbclient.h"
+#include "db/tdb.h"
+#include "db/uihooks.h"
+#include "db/utils.h"
+#include "meta/formula.h"
+#include "meta/obj.h"
+#include "meta/sobj.h"
+#include "records/currrate.h"
+#include "sql/filter.h"
+#include "sql/sqlbuilder.h"
+
+TAtr::TAtr()
+    : SQL(std::make_unique<TSQL>()),
+      FCurrRateTable(std::make_unique<TCurrRateTable>()),
+      PKFilter(std::make_unique<TFilter>()),
+      IBSQLS(DB->CreateIBSQLS()),
+      IBSQLC(DB->CreateIBSQLC()) {
+  PKFilter->RootFilterTree = TFilterTree::CreateByType(fttEqual);
+}
+
+TAtr::~TAtr() {
+  // The attributes' lookups refer to each other's formula nodes; they go together, first.
+  FItems.clear();
+}
+
+void TAtr::SetObj(TObj* AObj) {
+  FItems.clear();
+  FColumns.clear();
+  FObj = nullptr;
+  New = false;
+  if (AObj) {
+    FItems.reserve(AObj->FldList.Count());
+    for (TFld* fld : AObj->FldList) {
+      std::unique_ptr<TAtrItem> item = NewAtrItem(fld);
+      item->Fld = fld;
+      item->Formula->Assign(fld->Formula());
+      item->OnChange = [this](TAtrItem* AAtrItem) { RecalcDependants(AAtrItem); };
+      FItems.push_back(std::move(item));
+    }
+    PKFilter->RootFilterTree->SetFld(AObj->PKFld);
+  }
+  FObj = AObj;
+}
+
+std::unique_ptr<TAtrItem> TAtr::NewAtrItem(TFld* /*AFld*/) {
+  return std::make_unique<TAtrItem>();
+}
+
+TAtrItem* TAtr::GetByFld(const TFld* AFld) const {
+  for (const auto& item : FItems)
+    if (item->Fld == AFld) return item.get();
+  return nullptr;
+}
+
+TAtrItem* TAtr::GetByField(const QString& AField) const {
+  if (!FObj) RaiseExceptionPos(QStringLiteral("TAtr.GetByField: Объект не указан."));
+  return GetByFld(FObj->GetFldByField(AField));
+}
+
+bool TAtr::Modified() const {
+  for (const auto& item : FItems)
+    if (item->Modified) return true;
+  return false;
+}
+
+void TAtr::SetModifiedFalse() {
+  for (const auto& item : FItems) item->Modified = false;
+}
+
+void TAtr::SetStatementText(fb::Statement& AStatement, const QString& AText) {
+  // The same text keeps the prepared statement: loading the next record costs one execution.
+  if (AStatement.Sql() != AText) AStatement.SetSql(AText);
+}
+
+// ---------------------------------------------------------------- loading
+
+bool TAtr::PrepareSelect(bool AAggregatesOnly) {
+  SQL->NoAcc = false;
+  // A catalogue object has no access joins; its settings are never consulted.
+  SQL->SkipReadAcc = FObj->Meta();
+  SQL->SetObj(FObj);
+  SQL->AddFilter(PKFilter.get());
+  FColumns.assign(FItems.size(), -1);
+  for (std::size_t i = 0; i < FItems.size(); ++i) {
+    const TAtrItem& item = *FItems[i];
+    if (item.ForSelect() && (!AAggregatesOnly || item.Fld->AgrObjLink()))
+      FColumns[i] = SQL->AddFld(item.Fld);
+  }
+  const bool any = !SQL->SQLFldList.empty();
+  const QString text = SQL->GetSelectSQL();
+  DebMsgFmt(AAggregatesOnly
+                ? QStringLiteral("Запрос получения суммирующих полей карточки объекта \"%s\"\r\r%s")
+                : QStringLiteral("Запрос получения карточки объекта \"%s\"\r\r%s"),
+            {FObj->Capt(), text});
+  SetStatementText(*IBSQLS, text);
+  return any;
+}
+
+void TAtr::LoadRow(bool AAggregatesOnly, const char* AMethod) {
+  fb::CloseOnExit closer(*IBSQLS);
+  SQL->SetParams(*IBSQLS);
+  IBSQLS->ExecQuery();
+  if (IBSQLS->Eof())
+    RaiseExceptionPosFmt(
+        QStringLiteral("TAtr.%s: Запись объекта \"%s\" с кодом \"%d\" не найдена."),
+        {QString::fromLatin1(AMethod), FObj->Capt(), PKFilter->RootFilterTree->Value()});
+  auto column = [&](int AIndex) { return AIndex < 0 ? Variant::Null() : IBSQLS->Field(AIndex); };
+  FAccOwn = column(SQL->OwnSQLFldIndex);
+  FAccGrp = column(SQL->GrpAccSQLFldIndex);
+  FAccUsr = column(SQL->UsrAccSQLFldIndex);
+  for (std::size_t i = 0; i < FItems.size(); ++i) {
+    if (FColumns[i] < 0) continue;
+    if (AAggregatesOnly && !FItems[i]->Fld->AgrObjLink()) continue;
+    FItems[i]->InitValue(IBSQLS->Field(FColumns[i]), false);
+  }
+}
+
+void TAtr::SetRecId(int AId) {
+  if (!FObj) RaiseExceptionPos(QStringLiteral("TAtr.SetRecId: Объект не указан."));
+  InitFormulas(nullptr);
+  PKFilter->RootFilterTree->SetValue(AId);
+  if (PrepareSelect(false)) {
+    LoadRow(false, "SetRecId");
+  } else {
+    FAccOwn = FAccGrp = FAccUsr = Variant::Null();
+  }
+  SetModifiedFalse();
+  New = false;
+  FRecId = AId;
+}
+
+void TAtr::RefreshArgFlieds() {
+  if (!FObj) RaiseExceptionPos(QStringLiteral("TAtr.RefreshArgFlieds: Объект не указан."));
+  PKFilter->RootFilterTree->SetValue(FRecId);
+  if (PrepareSelect(true)) LoadRow(true, "RefreshArgFlieds");
+}
+
+// ---------------------------------------------------------------- new record
+
+void TAtr::SetDefaultValues(TObjLink* AObjLink, const Variant& AParentId) {
+  if (!FObj) RaiseExceptionPos(QStringLiteral("TAtr.SetDefaultValues: Объект не указан."));
+  InitFormulas(AObjLink);
+  for (const auto& item : FItems)
+    if (FormulaAttribute(*item)) item->NeedCalc = true;
+  // Also clears ForInsert: an untouched default leaves the column to the database's default.
+  for (const auto& item : FItems)
+    item->InitValue(item->Fld->Def0() ? Variant(0) : Variant::Null(), false);
+  for (const auto& item : FItems)
+    if (FormulaAttribute(*item) && item->NeedCalc) CalcAtrItem(item.get());
+  if (AObjLink) {
+    TAtrItem* parent = GetByFld(AObjLink->ChildFld());
+    if (!parent)
+      RaiseExceptionPosFmt(
+          QStringLiteral("TAtr.SetDefaultValues: Связь \"%s\" не ведет к объекту \"%s\"."),
+          {AObjLink->Capt(), FObj->Capt()});
+    parent->SetValue(AParentId);
+  }
+  SetModifiedFalse();
+  New = true;
+}
+
+// ---------------------------------------------------------------- checks
+
+void TAtr::RaiseCheckInsertAtrItem(TAtrItem* AAtrItem) const {
+  throw ECheckFldException::CreateFmtAtrItem(
+      QStringLiteral("Невозможно добавить запись для объекта \"%s\", т.к. для поля \"%s\" не "
+                     "указано значение."),
+      AAtrItem, {FObj->Capt(), AAtrItem->Fld->Capt()});
+}
+
+void TAtr::CheckInsert() {
+  for (TFld* fld : FObj->FldList) {
+    if (!fld->NotNull()) continue;
+    TAtrItem* item = GetByFld(fld);
+    if (item) {
+      if (item->Value().isNull()) RaiseCheckInsertAtrItem(item);
+    } else if (!fld->Def0()) {
+      RaiseExceptionPosFmt(
+          QStringLiteral("Невозможно добавить запись для объекта \"%s\", т.к. для поля \"%s\" не "
+                         "указано значение."),
+          {FObj->Capt(), fld->Capt()});
+    }
+  }
+}
+
+void TAtr::CheckUpdate() {
+  for (const auto& item : FItems)
+    if (item->Modified && item->Fld->NotNull() && item->Value().isNull())
+      throw ECheckFldException::CreateFmtAtrItem(
+          QStringLiteral("Невозможно изменить запись для объекта \"%s\", т.к. для поля \"%s\" не "
+                         "указано значение."),
+          item.get(), {FObj->Capt(), item->Fld->Capt()});
+}
+
+bool TAtr::CanAcc(TAcc AAcc) const {
+  if (FObj->Meta()) return true;
+  return FObj->CanAcc(FAccOwn, FAccGrp, FAccUsr, AAcc);
+}
+
+void TAtr::CheckAcc(TAcc AAcc) const {
+  if (!CanAcc(AAcc))
+    RaiseExceptionPosFmt(
+        QStringLiteral("У вас нет доступа редактировать эту запись объекта \"%s\"."),
+        {FObj->Capt()});
+}
+
+// ---------------------------------------------------------------- writing
+
+void TAtr::SetNewId() {
+  TAtrItem* key = GetByFld(FObj->PKFld);
+  if (!key)
+    RaiseExceptionPosFmt(QStringLiteral("TAtr.SetNewId: У объекта \"%s\" нет ключевого поля."),
+                         {FObj->Capt()});
+  if (key->Value().isNull()) key->InitValue(FObj->GetNewId(), true);
+}
+
+void TAtr::SetParam(TAtrItem* AAtrItem) {
+  const QString name = AAtrItem->Fld->Field();
+  const Variant& value = AAtrItem->Value();
+  if (value.isNull()) {
+    IBSQLC->SetParam(name, Variant::Null());
+    return;
+  }
+  switch (AAtrItem->Fld->FldType()) {
+    case ftString:
+    case ftObjTempl: {
+      QString text = value.toString();
+      if (text.isEmpty()) {
+        IBSQLC->SetParam(name, Variant::Null());
+        return;
+      }
+      const Variant size = AAtrItem->Fld->FldByField(QStringLiteral("FLD_SIZE")).Value;
+      if (size.isAssigned() && size.toInt() > 0 && text.size() > size.toInt())
+        text.truncate(size.toInt());
+      IBSQLC->SetParam(name, text);
+      return;
+    }
+    case ftDate:
+      IBSQLC->SetParam(name, value.toDate());
+      return;
+    default:
+      IBSQLC->SetParam(name, value);
+      return;
+  }
+}
+
+void TAtr::PrepareInsert() {
+  SQL->NoAcc = true;
+  SQL->SkipReadAcc = true;
+  SQL->SetObj(FObj);
+  // A virtual field has no column, whatever an initialisation asked for.
+  for (const auto& item : FItems)
+    if (item->ForInsert && !item->Fld->Virt()) SQL->AddFld(item->Fld);
+  const QString text = SQL->GetInsertSQL();
+  DebMsgFmt(QStringLiteral("Запрос добавления для объекта \"%s\"\r\r%s"), {FObj->Capt(), text});
+  SetStatementText(*IBSQLC, text);
+}
+
+bool TAtr::PrepareUpdate() {
+  SQL->NoAcc = true;
+  // The access settings were read with the record; an update has no access joins.
+  SQL->SkipReadAcc = true;
+  SQL->SetObj(FObj);
+  SQL->AddFilter(PKFilter.get());
+  for (const auto& item : FItems)
+    if (item->ForUpdate()) SQL->AddFld(item->Fld);
+  const bool any = !SQL->SQLFldList.empty();
+  const QString text = SQL->GetUpdateSQL();
+  DebMsgFmt(QStringLiteral("Запрос обновления карточки объекта \"%s\"\r\r%s"),
+            {FObj->Capt(), text});
+  if (any) SetStatementText(*IBSQLC, text);
+  return any;
+}
+
+void TAtr::Post() {
+  if (!FObj) RaiseExceptionPos(QStringLiteral("TAtr.Post: Объект не указан."));
+  if (New) {
+    // The right to add is judged by the user's current settings.
+    if (!FObj->Meta()) FObj->ReadAcc();
+    FObj->CheckAdd();
+    SetNewId();
+    CheckInsert();
+    PrepareInsert();
+    for (const auto& item : FItems)
+      if (item->ForInsert && !item->Fld->Virt()) SetParam(item.get());
+    IBSQLC->ExecQuery();
+    FRecId = GetByFld(FObj->PKFld)->AsInteger();
+    PKFilter->RootFilterTree->SetValue(FRecId);
+    return;
+  }
+  CheckAcc(aEdit);
+  CheckUpdate();
+  if (!PrepareUpdate()) return;
+  for (const auto& item : FItems)
+    if (item->ForUpdate()) SetParam(item.get());
+  SQL->SetParams(*IBSQLC);
+  IBSQLC->ExecQuery();
+}
+
+// ---------------------------------------------------------------- copying
+
+void TAtr::CopyDataTo(TSObj& ASObj, bool AllFields) const {
+  for (const auto& item : FItems)
+    if (AllFields || item->Modified) ASObj.FldByField(item->Fld->Field()).Value = item->Value();
+}
+
+void TAtr::CopyDataFrom(const TSObj& ASObj) {
+  for (const TObjFld& pair : ASObj.Pairs()) GetByField(pair.Field)->SetValue(pair.Value);
+}
