@@ -95,6 +95,16 @@ bool Error::Has(long ACode) const {
   return std::find(FStatus.begin(), FStatus.end(), ACode) != FStatus.end();
 }
 
+void InitClientSignals() {
+  // Any attachment attempt sets the handlers up; one to an empty name fails at once.
+  IStatus* status = master()->getStatus();
+  CheckStatusWrapper wrapper(status);
+  IProvider* provider = master()->getDispatcher();
+  if (IAttachment* att = provider->attachDatabase(&wrapper, "", 0, nullptr)) att->release();
+  provider->release();
+  status->dispose();
+}
+
 // ---------------------------------------------------------------- Attachment
 
 Attachment::Attachment() = default;

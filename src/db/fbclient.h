@@ -190,6 +190,11 @@ class Statement {
   qint64 FRowsAffected = 0;
 };
 
+// The client library takes over SIGINT and SIGTERM at its first attachment (for its own
+// shutdown, without ending the program). Calling this first lets a program install its own
+// handlers afterwards and keep them.
+void InitClientSignals();
+
 // Closes a statement's cursor when the scope ends, whatever happened inside it.
 class CloseOnExit {
  public:
