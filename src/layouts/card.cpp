@@ -5,6 +5,7 @@
 #include "db/uihooks.h"
 #include "db/utils.h"
 #include "meta/obj.h"
+#include "records/atr.h"
 
 // ---------------------------------------------------------------- TCtrlTree
 
@@ -189,6 +190,42 @@ void TCard::LoadTree() {
     node->Parent = parent;
     parent->CtrlTreeList.Add(std::move(node));
   }
+}
+
+void TCard::SaveCard() {
+  TAtr atr;
+  atr.SetObj(DB->ObjList->GetObjByTable(QStringLiteral("CARD")));
+  atr.SetRecId(Id());
+  for (const QString& field : {QStringLiteral("CARD_HEIGHTATR"), QStringLiteral("CARD_HEIGHTDET"),
+                               QStringLiteral("CARD_WIDTH")})
+    atr.GetByField(field)->SetValue(Val(field));
+  atr.Post();
+}
+
+namespace {
+
+void InsertFrom(TAtr& AAtr, TCtrlTree& ANode, int ACardId) {
+  AAtr.SetDefaultValues();
+  AAtr.CopyDataFrom(ANode);
+  AAtr.GetByField(QStringLiteral("CTRLTREE_ID"))->SetValue(Variant::Null());
+  AAtr.GetByField(QStringLiteral("CARD_ID"))->SetValue(ACardId);
+  AAtr.Post();
+  // The node names its stored row, as it would after a reload.
+  ANode.Set(QStringLiteral("CTRLTREE_ID"), AAtr.RecId());
+  ANode.Set(QStringLiteral("CARD_ID"), ACardId);
+  for (TCtrlTree* child : ANode.CtrlTreeList) InsertFrom(AAtr, *child, ACardId);
+}
+
+}  // namespace
+
+void TCard::SaveTree() {
+  IBSQLC->SetSql(QStringLiteral("delete from CTRLTREE where CARD_ID = ") + QString::number(Id()));
+  IBSQLC->ExecQuery();
+  Renumber();
+  if (!RootCtrlTree) return;
+  TAtr atr;
+  atr.SetObj(DB->ObjList->GetObjByTable(QStringLiteral("CTRLTREE")));
+  InsertFrom(atr, *RootCtrlTree, Id());
 }
 
 void TCard::DeleteCtrlTree(TCtrlTree* ADelCtrlTree) {

@@ -104,6 +104,12 @@ class TCard : public TSObj {
   // (Re)loads the control tree of the loaded card.
   void LoadTree();
 
+  // Writes the card's sizes to its row. Both saves run on the write transaction, which the
+  // caller brackets.
+  void SaveCard();
+  // Replaces the stored control tree by the in-memory one: every node gets a new key.
+  void SaveTree();
+
   // Removes a node and its subtree from the in-memory tree; the root cannot go.
   void DeleteCtrlTree(TCtrlTree* ADelCtrlTree);
   // Nested-set bounds of the in-memory tree in pre-order from 1.

@@ -1,13 +1,16 @@
 // Cards: choosing the card for a user or by SId, loading the control tree, editing it in memory.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 
 #include "core/shopcatalogue.h"
+#include "db/fbclient.h"
 #include "db/tdb.h"
 #include "db/uihooks.h"
 #include "layouts/card.h"
 #include "meta/obj.h"
+#include "records/writebracket.h"
 
 namespace {
 
@@ -84,6 +87,32 @@ class Cards : public DbTest {
   }
   static TObj* O(int AId) { return DB->ObjList->GetObjById(AId); }
   static TFld* F(int AId) { return DB->ObjList->GetFldById(AId); }
+
+  // Every stored column of a card's row and of its control rows, in Lft order.
+  static QList<QList<Variant>> Stored(int ACard) {
+    QList<QList<Variant>> rows;
+    auto s = DB->CreateIBSQLS();
+    s->SetSql("select * from CARD where CARD_ID = :0");
+    s->SetParam(0, ACard);
+    for (s->ExecQuery(); !s->Eof(); s->Next()) rows << s->Row();
+    s->SetSql("select * from CTRLTREE where CARD_ID = :0 order by CTRLTREE_LFT");
+    s->SetParam(0, ACard);
+    for (s->ExecQuery(); !s->Eof(); s->Next()) rows << s->Row();
+    return rows;
+  }
+  // The designer's save: sizes and tree in one write bracket.
+  static void Save(TCard& ACard) {
+    TWriteBracket bracket;
+    ACard.SaveCard();
+    ACard.SaveTree();
+    bracket.Commit();
+  }
+  static TCtrlTree* Append(TCtrlTree& AParent, TCtrlType AType) {
+    auto node = std::make_unique<TCtrlTree>();
+    node->SetCtrlTreeType(AType);
+    node->Parent = &AParent;
+    return AParent.CtrlTreeList.Add(std::move(node));
+  }
 };
 
 TEST_F(Cards, TheDeveloperCardThenTheUsersThenTheDefault) {
@@ -371,6 +400,114 @@ TEST_F(Cards, DeleteCtrlTreeTakesTheSubtreeAlong) {
   TCtrlTree stray;
   EXPECT_EQ(errorOf([&] { card.DeleteCtrlTree(&stray); }),
             "TCard.DeleteCtrlTree: Контрол не найден в дереве карточки \"Заказ\".");
+}
+
+TEST_F(Cards, SavingReplacesTheTreeWithConsecutiveBoundsAndNewKeys) {
+  AddCard(71091, Ids::Order, "Order", "Заказ", true, false);
+  Nodes(71091, {{1, 10, ctRoot},
+                {2, 7, ctTabSheet, 0, "A"},
+                {3, 4, ctEditInt, Ids::OrderNum},
+                {5, 6, ctLabel, 0, "L"},
+                {8, 9, ctEditObj, Ids::OrderCust, "Cust"}});
+  AddCard(71092, Ids::Cust, "Cust", "Клиент", true, false);
+  const QList<QList<Variant>> otherCard = Stored(71092);
+  const QList<Variant> oldKeys = [] {
+    QList<Variant> keys;
+    auto s = DB->CreateIBSQLS();
+    s->SetSql("select CTRLTREE_ID from CTRLTREE where CARD_ID = 71091");
+    for (s->ExecQuery(); !s->Eof(); s->Next()) keys << s->Field(0);
+    return keys;
+  }();
+  ASSERT_EQ(oldKeys.size(), 5);
+
+  {
+    TCard card(O(Ids::Order));
+    ASSERT_TRUE(card.LoadByUser(Ids::Admin));
+    TCtrlTree& sheet = *card.RootCtrlTree->CtrlTreeList[0];
+    card.DeleteCtrlTree(sheet.CtrlTreeList[1]);
+    sheet.SetCapt("Главная");
+    TCtrlTree* note = Append(sheet, ctEditStr);
+    note->SetFld(F(Ids::OrderNote));
+    note->SetCLeft(5);
+    note->SetCTop(30);
+    note->SetROEdt(true);
+    Append(*card.RootCtrlTree, ctButtn)->SetCapt("Кнопка");
+    card.SetWidth(500);
+    card.SetHeightAtr(320);
+    card.SetHeightDet(150);
+    Save(card);
+
+    // The in-memory nodes name their new rows.
+    EXPECT_FALSE(oldKeys.contains(Variant(note->Id())));
+    EXPECT_EQ(note->Lft(), 5);
+  }
+
+  auto s = DB->CreateIBSQLS();
+  s->SetSql(
+      "select CTRLTREE_ID, CTRLTREE_LFT, CTRLTREE_RGT from CTRLTREE where CARD_ID = 71091 "
+      "order by CTRLTREE_LFT");
+  QList<std::array<int, 2>> bounds;
+  QList<int> keys;
+  for (s->ExecQuery(); !s->Eof(); s->Next()) {
+    keys << VarAsInt(s->Field(0));
+    bounds << std::array<int, 2>{VarAsInt(s->Field(1)), VarAsInt(s->Field(2))};
+  }
+  s->Close();
+  // Pre-order: root, sheet, number, note, customer, button.
+  EXPECT_EQ(bounds, (QList<std::array<int, 2>>{{1, 12}, {2, 7}, {3, 4}, {5, 6}, {8, 9}, {10, 11}}));
+  for (int key : keys) EXPECT_FALSE(oldKeys.contains(Variant(key))) << key;
+  // Keys come from the sequence in insertion order, which is pre-order.
+  for (int i = 1; i < keys.size(); ++i) EXPECT_LT(keys[i - 1], keys[i]);
+
+  TCard card(O(Ids::Order));
+  ASSERT_TRUE(card.LoadById(71091));
+  EXPECT_EQ(card.Width(), 500);
+  EXPECT_EQ(card.HeightAtr(), 320);
+  EXPECT_EQ(card.HeightDet(), 150);
+  const TCtrlTree& root = *card.RootCtrlTree;
+  ASSERT_EQ(root.CtrlTreeList.Count(), 3);
+  const TCtrlTree& sheet = *root.CtrlTreeList[0];
+  EXPECT_EQ(sheet.Capt(), "Главная");
+  ASSERT_EQ(sheet.CtrlTreeList.Count(), 2);
+  EXPECT_EQ(sheet.CtrlTreeList[0]->Fld(), F(Ids::OrderNum));
+  const TCtrlTree& note = *sheet.CtrlTreeList[1];
+  EXPECT_EQ(note.Fld(), F(Ids::OrderNote));
+  EXPECT_EQ(note.CtrlTreeType(), ctEditStr);
+  EXPECT_EQ(note.CLeft(), Variant(5));
+  EXPECT_EQ(note.CTop(), Variant(30));
+  EXPECT_TRUE(note.ROEdt());
+  EXPECT_FALSE(note.ROAdd());
+  const TCtrlTree& cust = *root.CtrlTreeList[1];
+  EXPECT_EQ(cust.SId(), "Cust");
+  EXPECT_EQ(cust.CLeft(), Variant(80)) << "unchanged columns are written again";
+  EXPECT_EQ(root.CtrlTreeList[2]->Capt(), "Кнопка");
+  EXPECT_EQ(root.CtrlTreeList[2]->CtrlTreeType(), ctButtn);
+
+  EXPECT_EQ(Stored(71092), otherCard);
+}
+
+TEST_F(Cards, ASaveThatFailsMidwayLeavesTheStoredCardUnchanged) {
+  AddCard(71101, Ids::Order, "Order", "Заказ", true, false);
+  Nodes(71101, {{1, 6, ctRoot}, {2, 3, ctEditInt, Ids::OrderNum}, {4, 5, ctLabel, 0, "L"}});
+  const QList<QList<Variant>> before = Stored(71101);
+  ASSERT_EQ(before.size(), 4);
+
+  TCard card(O(Ids::Order));
+  ASSERT_TRUE(card.LoadByUser(Ids::Admin));
+  card.SetWidth(999);
+  Append(*card.RootCtrlTree, ctLabel)->SetCapt("Новая");
+  // The last node in pre-order names a control type that does not exist: the old rows are
+  // deleted and the others inserted before the engine refuses it.
+  Append(*card.RootCtrlTree, ctLabel)->Set("CTRLTRTP_ID", 999999);
+  QString error;
+  try {
+    Save(card);
+  } catch (const fb::Error& e) {
+    error = e.Message();
+  }
+  EXPECT_TRUE(error.contains("FK_CTRLTREE_CTRLTRTP_ID")) << error.toStdString();
+  EXPECT_FALSE(DB->InTransaction());
+  EXPECT_EQ(Stored(71101), before);
 }
 
 // The cards of the initial database, without the shop.
