@@ -4,7 +4,9 @@
 #include "db/tdb.h"
 #include "db/uihooks.h"
 #include "db/utils.h"
+#include "layouts/tree.h"
 #include "meta/obj.h"
+#include "records/atr.h"
 
 // ---------------------------------------------------------------- TTblTree
 
@@ -155,4 +157,30 @@ void TTbl::ComputeLongCapts(TTblTree& ANode) {
   for (const TTblTree* a = ANode.Parent; a && a->Parent; a = a->Parent)
     ANode.LongCapt = a->Fld()->Capt() + QLatin1Char('>') + ANode.LongCapt;
   for (TTblTree* child : ANode.TblTreeList) ComputeLongCapts(*child);
+}
+
+void TTbl::SaveTree() {
+  IBSQLC->SetSql(QStringLiteral("delete from TBLTREE where TBL_ID = ") + QString::number(Id()));
+  IBSQLC->ExecQuery();
+  if (!TblTree) return;
+  RenumberNestedSet(
+      *TblTree, [](TTblTree& ANode) -> auto& { return ANode.TblTreeList; },
+      [](TTblTree& ANode, int ALft, int ARgt) {
+        ANode.Set(QStringLiteral("TBLTREE_LFT"), ALft);
+        ANode.Set(QStringLiteral("TBLTREE_RGT"), ARgt);
+      });
+  TAtr atr;
+  atr.SetObj(DB->ObjList->GetObjByTable(QStringLiteral("TBLTREE")));
+  std::function<void(TTblTree&)> store = [&](TTblTree& ANode) {
+    atr.SetDefaultValues();
+    atr.CopyDataFrom(ANode);
+    atr.GetByField(QStringLiteral("TBLTREE_ID"))->SetValue(Variant::Null());
+    atr.GetByField(QStringLiteral("TBL_ID"))->SetValue(Id());
+    atr.Post();
+    // The node carries its new key, like the row.
+    atr.CopyDataTo(ANode, false);
+    for (TTblTree* child : ANode.TblTreeList) store(*child);
+  };
+  store(*TblTree);
+  ComputeLongCapts(*TblTree);
 }

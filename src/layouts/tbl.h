@@ -68,6 +68,9 @@ class TTbl : public TSObj {
   bool LoadBySId(TObj* AObj, TObjLink* AObjLink, const QString& ASId, bool ARaise);
   // (Re)loads the column tree of the loaded layout and computes the long captions.
   void LoadTree();
+  // Replaces the stored column tree by the in-memory one (renumbered, every node a new row);
+  // runs in the caller's write bracket.
+  void SaveTree();
 
   // Copies a TBL row into the pairs and resolves its object and link.
   void AssignRow(const TSObj& ARow);

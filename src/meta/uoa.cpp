@@ -1,7 +1,9 @@
 #include "meta/uoa.h"
 
 #include "db/tdb.h"
+#include "db/utils.h"
 #include "meta/obj.h"
+#include "records/atr.h"
 
 TUOA::TUOA() {
   AddAllFld(*DB->ObjList->GetObjByTable(QStringLiteral("UOA")));
@@ -40,4 +42,20 @@ void TUOA::Load(const Variant& AUsrId, const Variant& AObjId) {
   CopyDataFrom(*FIBSQLS);
   if (NoOwn() == aNone) SetNoOwn(aNoAcc);
   if (Own() == aNone) SetOwn(aNoAcc);
+}
+
+void TUOA::Save() {
+  TAtr atr;
+  atr.SetObj(DB->ObjList->GetObjByTable(QStringLiteral("UOA")));
+  const bool isNew = Id().isNull();
+  if (isNew)
+    atr.SetDefaultValues();
+  else
+    atr.SetRecId(VarAsInt(Id()));
+  atr.CopyDataFrom(*this);
+  // No access is stored as no code.
+  if (NoOwn() == aNoAcc) atr.GetByField(QStringLiteral("NOOWNACC_ID"))->SetValue(Variant::Null());
+  if (Own() == aNoAcc) atr.GetByField(QStringLiteral("OWNACC_ID"))->SetValue(Variant::Null());
+  atr.Post();
+  if (isNew) Set(QStringLiteral("UOA_ID"), atr.RecId());
 }

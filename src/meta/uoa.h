@@ -31,6 +31,9 @@ class TUOA : public TSObj {
 
   void InitData();
   void Load(const Variant& AUsrId, const Variant& AObjId);
+  // Writes the settings through a record editor (insert or update) in the caller's write
+  // bracket; a new row's key comes back into Id.
+  void Save();
 
   using TSObj::Set;
 

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "meta/ptrlist.h"
+#include "meta/sobj.h"
+
+namespace fb {
+class Statement;
+}
+class TObj;
+class TFld;
+
+// One node of a user hierarchy: a row of the hierarchy object with its children in Lft order.
+class TTreeItem : public TSObj {
+ public:
+  // An empty row (all pairs null) of the hierarchy object AObj.
+  explicit TTreeItem(TObj* AObj);
+
+  TObj* Obj() const { return FObj; }
+  int Id() const;
+  int Lft() const;
+  int Rgt() const;
+  void SetLft(int AValue);
+  void SetRgt(int AValue);
+  // The caption; null reads as the empty string.
+  QString Capt() const;
+  void SetCapt(const QString& AValue);
+
+  TTreeItem* Parent = nullptr;
+  TPtrList<TTreeItem> TreeItemList{true};
+
+ private:
+  // The fields are found by their SIds on every access.
+  const TFld& FldBySId(const char* ASId) const;
+  TObj* FObj;
+};
+
+using TTreeItemEvent = std::function<void(TTreeItem*)>;
+
+// A whole hierarchy table kept as one nested-set tree that the user edits directly. Each
+// change is one write transaction of its own covering every row it touches.
+class TTree {
+ public:
+  TTree();
+  ~TTree();
+  TTree(const TTree&) = delete;
+  TTree& operator=(const TTree&) = delete;
+
+  void Load(TObj* AObj);
+  std::unique_ptr<TTreeItem> CreateTreeItem() const;
+  // Appends ANewTreeItem as the last child of AParentTreeItem and stores it; the item stays
+  // in the tree also when storing fails.
+  TTreeItem* Add(TTreeItem* AParentTreeItem, std::unique_ptr<TTreeItem> ANewTreeItem);
+  // Stores the item's caption.
+  void Update(TTreeItem* ATreeItem);
+  // Deletes the item with its subtree from the table and from memory.
+  void Delete(TTreeItem* ATreeItem);
+
+  TObj* Obj() const { return FObj; }
+  std::unique_ptr<TTreeItem> RootTreeItem;
+  TTreeItemEvent OnBeforeDelete;
+
+ private:
+  void Renumber();
+  void UpdateAllBounds(const TTreeItem* AExcept);
+
+  std::unique_ptr<fb::Statement> IBSQLS;
+  std::unique_ptr<fb::Statement> IBSQLC;
+  TFld* FldPK = nullptr;
+  TFld* FldLft = nullptr;
+  TFld* FldRgt = nullptr;
+  TFld* FldCapt = nullptr;
+  TObj* FObj = nullptr;
+};
+
+// Renumbers a tree as a nested set: pre-order, one counter from 0, Lft on entry and Rgt on
+// exit. AChildren gives a node's children in order.
+template <class T, class Children, class SetBounds>
+void RenumberNestedSet(T& ARoot, Children AChildren, SetBounds ASetBounds) {
+  int counter = 0;
+  std::function<void(T&)> walk = [&](T& ANode) {
+    const int lft = ++counter;
+    for (T* child : AChildren(ANode)) walk(*child);
+    ASetBounds(ANode, lft, ++counter);
+  };
+  walk(ARoot);
+}

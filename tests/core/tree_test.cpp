@@ -1,0 +1,186 @@
+// User hierarchies kept as nested sets: loading, adding, renaming and deleting groups against
+// the engine, each change in its own write transaction.
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include "core/records_catalogue.h"
+#include "db/fbclient.h"
+#include "layouts/tree.h"
+
+namespace {
+
+using rec::ErrorOf;
+using rec::Ids;
+
+class Hierarchies : public DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    rec::Catalogue catalogue;
+    // Every row statement on the hierarchy leaves a trace, so tests can count them.
+    rec::Catalogue::Ddl("create table RGRPLOG (RGRPLOG_OP varchar(1), RGRP_ID integer)");
+    rec::Catalogue::Ddl(
+        "create trigger RGRP_LOG for RGRP after insert or update or delete as begin "
+        "insert into RGRPLOG values (case when inserting then 'I' when updating then 'U' "
+        "else 'D' end, coalesce(new.RGRP_ID, old.RGRP_ID)); end");
+    DB->Load();
+    DB->CurrentUserId = Ids::Admin;
+  }
+
+  static TObj* Grp() { return DB->ObjList->GetObjById(Ids::Grp); }
+
+  // The stored rows as "id:name(lft,rgt)" in Lft order.
+  static QString Stored() {
+    auto s = DB->CreateIBSQLS();
+    s->SetSql("select RGRP_ID, RGRP_NAME, RGRP_LFT, RGRP_RGT from RGRP order by RGRP_LFT");
+    QStringList rows;
+    for (s->ExecQuery(); !s->Eof(); s->Next())
+      rows << QString("%1:%2(%3,%4)")
+                  .arg(s->Field(0).toString(), s->Field(1).toString(), s->Field(2).toString(),
+                       s->Field(3).toString());
+    return rows.join(' ');
+  }
+  // The in-memory tree in pre-order, same form.
+  static QString InMemory(const TTreeItem& AItem) {
+    QString text =
+        QString("%1:%2(%3,%4)").arg(AItem.Id()).arg(AItem.Capt()).arg(AItem.Lft()).arg(AItem.Rgt());
+    for (const TTreeItem* child : AItem.TreeItemList) text += ' ' + InMemory(*child);
+    return text;
+  }
+  // The row statements run since the last call, as their kinds in order.
+  static QString Log() {
+    auto s = DB->CreateIBSQLS();
+    s->SetSql("select list(RGRPLOG_OP, '') from RGRPLOG");
+    s->ExecQuery();
+    const QString ops = s->Field(0).toString();
+    rec::InTransaction([] { rec::Write("delete from RGRPLOG"); });
+    return ops;
+  }
+};
+
+TEST_F(Hierarchies, BoundsAloneGiveTheShape) {
+  TTree tree;
+  tree.Load(Grp());
+  ASSERT_NE(tree.RootTreeItem, nullptr);
+  EXPECT_EQ(InMemory(*tree.RootTreeItem), "1:Все(1,6) 2:Первая(2,3) 3:Вторая(4,5)");
+  EXPECT_EQ(tree.RootTreeItem->TreeItemList[1]->Parent, tree.RootTreeItem.get());
+
+  // Deeper: a chain and a sibling after it.
+  rec::InTransaction([] {
+    rec::Write("update RGRP set RGRP_RGT = 10 where RGRP_ID = 1");
+    rec::Write("update RGRP set RGRP_RGT = 7 where RGRP_ID = 3");
+    rec::Write("insert into RGRP values (4, 5, 6, 'Внутри')");
+    rec::Write("insert into RGRP values (5, 8, 9, 'Последняя')");
+  });
+  tree.Load(Grp());
+  EXPECT_EQ(InMemory(*tree.RootTreeItem),
+            "1:Все(1,10) 2:Первая(2,3) 3:Вторая(4,7) 4:Внутри(5,6) 5:Последняя(8,9)");
+  EXPECT_EQ(tree.RootTreeItem->TreeItemList[1]->TreeItemList[0]->Capt(), "Внутри");
+}
+
+TEST_F(Hierarchies, ARowThatFitsNowhereStopsTheLoad) {
+  rec::InTransaction([] { rec::Write("insert into RGRP values (9, 10, 11, 'Чужая')"); });
+  TTree tree;
+  EXPECT_EQ(ErrorOf([&] { tree.Load(Grp()); }),
+            "Обнаружено нарушение структуры дерева для объекта \"Группа\".");
+}
+
+TEST_F(Hierarchies, AddingRenumbersAndRewritesEveryOtherRow) {
+  TTree tree;
+  tree.Load(Grp());
+  Log();
+  auto item = tree.CreateTreeItem();
+  EXPECT_TRUE(item->FldByField("RGRP_ID").Value.isNull());
+  item->SetCapt("Третья");
+  TTreeItem* added = tree.Add(tree.RootTreeItem.get(), std::move(item));
+  EXPECT_EQ(added->Id(), 100) << "the key comes from the sequence into the item";
+  EXPECT_EQ(added->Parent, tree.RootTreeItem.get());
+  EXPECT_EQ(Stored(), "1:Все(1,8) 2:Первая(2,3) 3:Вторая(4,5) 100:Третья(6,7)");
+  EXPECT_EQ(InMemory(*tree.RootTreeItem), "1:Все(1,8) 2:Первая(2,3) 3:Вторая(4,5) 100:Третья(6,7)");
+  EXPECT_EQ(Log(), "IUUU") << "the new row with its bounds, then the three others";
+  EXPECT_FALSE(DB->InTransaction());
+
+  // Under a child: everything after it shifts.
+  auto inner = tree.CreateTreeItem();
+  inner->SetCapt("Вложенная");
+  tree.Add(tree.RootTreeItem->TreeItemList[0], std::move(inner));
+  EXPECT_EQ(Stored(), "1:Все(1,10) 2:Первая(2,5) 101:Вложенная(3,4) 3:Вторая(6,7) 100:Третья(8,9)");
+  EXPECT_EQ(Log(), "IUUUU");
+}
+
+TEST_F(Hierarchies, RenamingStoresTheCaptionOrNullForBlanks) {
+  TTree tree;
+  tree.Load(Grp());
+  TTreeItem* first = tree.RootTreeItem->TreeItemList[0];
+  struct Case {
+    QString typed;
+    Variant stored;
+  } cases[] = {
+      {"Главная ", "Главная "}, {"", Variant::Null()}, {"   ", Variant::Null()}, {" а ", " а "}};
+  for (const Case& c : cases) {
+    first->SetCapt(c.typed);
+    tree.Update(first);
+    EXPECT_EQ(rec::Scalar("select RGRP_NAME from RGRP where RGRP_ID = 2"), c.stored)
+        << c.typed.toStdString();
+  }
+  EXPECT_FALSE(DB->InTransaction());
+}
+
+TEST_F(Hierarchies, DeletingRemovesTheSubtreeInOneStatementAndRewritesTheRest) {
+  rec::InTransaction([] {
+    rec::Write("update RGRP set RGRP_RGT = 12 where RGRP_ID = 1");
+    rec::Write("update RGRP set RGRP_RGT = 9 where RGRP_ID = 3");
+    rec::Write("insert into RGRP values (4, 5, 6, 'Раз')");
+    rec::Write("insert into RGRP values (5, 7, 8, 'Два')");
+    rec::Write("insert into RGRP values (6, 10, 11, 'Последняя')");
+  });
+  TTree tree;
+  tree.Load(Grp());
+  Log();
+  TTreeItem* second = tree.RootTreeItem->TreeItemList[1];
+  ASSERT_EQ(second->TreeItemList.Count(), 2);
+  QStringList before;
+  tree.OnBeforeDelete = [&](TTreeItem* AItem) {
+    EXPECT_TRUE(DB->InTransaction());
+    before << AItem->Capt();
+  };
+  tree.Delete(second);
+  EXPECT_EQ(before, QStringList{"Вторая"});
+  EXPECT_EQ(Stored(), "1:Все(1,6) 2:Первая(2,3) 6:Последняя(4,5)");
+  EXPECT_EQ(InMemory(*tree.RootTreeItem), "1:Все(1,6) 2:Первая(2,3) 6:Последняя(4,5)");
+  EXPECT_EQ(Log(), "DDDUUU") << "three rows by one delete, then every remaining row";
+  EXPECT_EQ(ErrorOf([&] { tree.Delete(tree.RootTreeItem.get()); }),
+            "TTree.Delete: Корень дерева удалить нельзя.");
+}
+
+TEST_F(Hierarchies, AFailedBoundsRewriteLeavesTheTableAsItWas) {
+  // The new row fits the check; rewriting the root's bounds does not.
+  rec::Catalogue::Ddl("alter table RGRP add constraint RGRP_SMALL check (RGRP_RGT <= 7)");
+  TTree tree;
+  tree.Load(Grp());
+  const QString stored = Stored();
+  auto item = tree.CreateTreeItem();
+  item->SetCapt("Лишняя");
+  EXPECT_THROW(tree.Add(tree.RootTreeItem.get(), std::move(item)), fb::Error);
+  EXPECT_FALSE(DB->InTransaction());
+  EXPECT_EQ(Stored(), stored);
+  EXPECT_EQ(tree.RootTreeItem->TreeItemList.Count(), 3) << "the unsaved item stays in memory";
+  EXPECT_EQ(tree.RootTreeItem->TreeItemList[2]->Capt(), "Лишняя");
+}
+
+TEST_F(Hierarchies, AddingNeedsTheRightToAdd) {
+  rec::InTransaction([] { rec::Catalogue::Acc(Ids::Second, Ids::Grp, aFull, aFull, false); });
+  DB->CurrentUserId = Ids::Second;
+  TTree tree;
+  tree.Load(Grp());
+  const QString stored = Stored();
+  auto item = tree.CreateTreeItem();
+  item->SetCapt("Чужая");
+  EXPECT_EQ(ErrorOf([&] { tree.Add(tree.RootTreeItem.get(), std::move(item)); }),
+            "У вас нет доступа добавлять записи в объект \"Группа\".");
+  EXPECT_FALSE(DB->InTransaction());
+  EXPECT_EQ(Stored(), stored);
+}
+
+}  // namespace
