@@ -557,17 +557,35 @@ TEST_F(InitialCards, TheCardsFoundBySIdLoad) {
   EXPECT_FALSE(usrEditStr.LoadBySId("EditStr"));
 }
 
-TEST_F(InitialCards, EveryObjectHasADefaultCard) {
+// Fields bound anywhere below ANode, each checked to belong to AObj.
+int boundFields(const TCtrlTree& ANode, const TObj* AObj) {
+  int count = 0;
+  if (ANode.Fld()) {
+    EXPECT_EQ(ANode.Fld()->Obj(), AObj) << ANode.Fld()->Field().toStdString();
+    ++count;
+  }
+  for (const TCtrlTree* child : ANode.CtrlTreeList) count += boundFields(*child, AObj);
+  return count;
+}
+
+// Catalogue objects and the demo application's objects alike.
+TEST_F(InitialCards, EveryObjectHasADefaultCardBoundToItsFields) {
+  int demoObjects = 0;
   for (bool devMode : {false, true}) {
     DevModeScope dev(devMode);
     for (const auto& obj : *DB->ObjList) {
+      const std::string table = obj->Table().toStdString();
       TCard card(obj.get());
       card.RaiseLoad = true;
-      ASSERT_TRUE(card.LoadByUser(Ids::Admin)) << obj->Table().toStdString();
-      ASSERT_NE(card.RootCtrlTree, nullptr) << obj->Table().toStdString();
-      EXPECT_EQ(card.RootCtrlTree->CtrlTreeType(), ctRoot) << obj->Table().toStdString();
+      ASSERT_TRUE(card.LoadByUser(Ids::Admin)) << table;
+      EXPECT_TRUE(card.Default()) << table;
+      ASSERT_NE(card.RootCtrlTree, nullptr) << table;
+      EXPECT_EQ(card.RootCtrlTree->CtrlTreeType(), ctRoot) << table;
+      EXPECT_GT(boundFields(*card.RootCtrlTree, obj.get()), 0) << table;
+      if (!obj->Meta()) ++demoObjects;
     }
   }
+  EXPECT_GT(demoObjects, 0) << "the demo application is part of the initial database";
 }
 
 }  // namespace

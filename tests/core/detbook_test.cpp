@@ -8,6 +8,7 @@
 #include "core/shopcatalogue.h"
 #include "db/tdb.h"
 #include "db/uihooks.h"
+#include "db/utils.h"
 #include "layouts/detbook.h"
 #include "meta/obj.h"
 
@@ -187,6 +188,62 @@ TEST_F(DetBooks, NotFoundAnswersFalseOrRaises) {
     TDetBook book;
     book.RaiseLoad = true;
     EXPECT_EQ(errorOf([&] { c.load(book); }), c.error) << c.name;
+  }
+}
+
+// The detail books of the demo application in the initial database.
+class InitialDetBooks : public DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    DB->Load();
+    DB->CurrentUserId = Ids::Admin;
+  }
+  static int Count(const char* ASql, int AId) {
+    return VarAsInt(shop::Scalar(QString::fromLatin1(ASql).arg(AId)));
+  }
+};
+
+TEST_F(InitialDetBooks, EveryObjectsDefaultBookLoadsWithItsLinks) {
+  int books = 0;
+  for (bool devMode : {false, true}) {
+    DevModeScope dev(devMode);
+    for (const auto& obj : *DB->ObjList) {
+      const std::string table = obj->Table().toStdString();
+      const bool hasBook =
+          Count("select count(*) from DETBOOK where OBJ_ID = %1 and DETBOOK_DEFAULT = 1",
+                obj->Id()) > 0;
+      TDetBook book;
+      ASSERT_EQ(book.LoadByUser(obj.get(), Ids::Admin), hasBook) << table;
+      if (!hasBook) continue;
+      ++books;
+      EXPECT_EQ(book.Obj, obj.get()) << table;
+      EXPECT_EQ(book.ObjLinkList.Count(),
+                Count("select count(*) from DETDEP where DETBOOK_ID = %1", book.Id()))
+          << table;
+      for (const TObjLink* link : book.ObjLinkList) EXPECT_EQ(link->ParentObj(), obj.get());
+    }
+  }
+  EXPECT_GT(books, 0);
+}
+
+TEST_F(InitialDetBooks, TheDealShowsItsLinesPaymentsAndShipments) {
+  struct Case {
+    const char* table;
+    QStringList details;  // child tables of the book's links
+  } cases[] = {
+      {"DEAL", {"DEALPAYM", "DEALPROD", "DEALSHIP"}},
+      {"DEALPROD", {"PRODPAYM", "PRODSHIP"}},
+      {"CLIENT", {"DEAL"}},
+  };
+  for (const Case& c : cases) {
+    TDetBook book;
+    book.RaiseLoad = true;
+    ASSERT_TRUE(book.LoadByUser(DB->ObjList->GetObjByTable(c.table), Ids::Admin));
+    QStringList details;
+    for (const TObjLink* link : book.ObjLinkList) details << link->ChildFld()->Obj()->Table();
+    details.sort();
+    EXPECT_EQ(details, c.details) << c.table;
   }
 }
 
