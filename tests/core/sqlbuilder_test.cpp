@@ -776,7 +776,167 @@ TEST_F(CatalogueSelects, EveryLayoutOfTheInitialDatabaseRunsInTheEngine) {
     for (const TTblTree* column : columns)
       EXPECT_EQ(s->FieldDesc(column->ColNum).Name, column->Fld()->Field());
     EXPECT_EQ(s->FieldDesc(sql.PKSQLFldIndex).Name, obj.PKFld->Field());
-    if (always.Empty() && obj.Meta()) EXPECT_EQ(rows, VarAsInt(shop::Scalar(count)));
+    if (always.Empty() && obj.Meta()) {
+      EXPECT_EQ(rows, VarAsInt(shop::Scalar(count)));
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The demo application as its users see it.
+class DemoSelects : public DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    DB->Load();
+    if (shop::Scalar("select count(*) from OBJ where OBJ_TABLE = 'DEAL'") == Variant(0))
+      GTEST_SKIP() << "no demo application in the initial database";
+  }
+  static void LogIn(const char* ALogin) {
+    ASSERT_TRUE(DB->Login(QString::fromUtf8(ALogin), MD5Hex(TestPassword(ALogin))));
+  }
+  // Keys of the rows a user may see, from the demo's rights: ivanov (3) sees the clients he or
+  // a head of sales (group 3) manages and only his own deals; everything else is visible to
+  // every demo user.
+  static QString Visible(int AUser, const QString& ATable) {
+    if (AUser == 3 && ATable == "CLIENT")
+      return "USR_ID = 3 or USR_ID in (select USR_ID from USR where USRGRP_ID = 3)";
+    if (AUser == 3 && ATable == "DEAL") return "USR_ID = 3";
+    return "1 = 1";
+  }
+  static QStringList Keys(const QString& ASql) {
+    QStringList keys;
+    auto s = DB->CreateIBSQLS();
+    s->SetSql(ASql);
+    for (s->ExecQuery(); !s->Eof(); s->Next()) keys << s->Field(0).toString();
+    keys.sort();
+    return keys;
+  }
+  // Runs the select and answers the keys of its rows.
+  static QStringList Keys(const TSQL& ASQL, int AKeyColumn) {
+    QStringList keys;
+    auto s = DB->CreateIBSQLS();
+    s->SetSql(ASQL.GetSelectSQL());
+    ASQL.SetParams(*s);
+    for (s->ExecQuery(); !s->Eof(); s->Next()) keys << s->Field(AKeyColumn).toString();
+    keys.sort();
+    return keys;
+  }
+};
+
+TEST_F(DemoSelects, EveryLayoutShowsEachUserTheRowsTheRightsAllow) {
+  QList<int> layouts;
+  {
+    auto s = DB->CreateIBSQLS();
+    s->SetSql("select TBL_ID from TBL order by TBL_ID");
+    for (s->ExecQuery(); !s->Eof(); s->Next()) layouts << VarAsInt(s->Field(0));
+  }
+  int checked = 0;
+  for (const char* login : {"zuvard", "sokolova", "ivanov", "orlova"}) {
+    LogIn(login);
+    for (int id : layouts) {
+      TTbl tbl;
+      tbl.LoadById(id, true);
+      TObj& obj = *tbl.GetObj();
+      if (obj.Meta()) continue;
+      SCOPED_TRACE((QString(login) + ": " + tbl.Capt() + " of " + obj.Table()).toStdString());
+      TSQL sql;
+      sql.SetObj(&obj);
+      sql.AddTbl(tbl);
+      TFilterList always(true);
+      always.Load(tbl);
+      for (TFilter* filter : always) sql.AddFilter(filter);
+      QString expected = "select " + obj.PKFld->Field() + " from " + obj.Table() + " where (" +
+                         Visible(DB->CurrentUserId, obj.Table()) + ")";
+      TFilter parent;
+      if (const TObjLink* link = tbl.ObjLink()) {
+        const QString field = link->ChildFld()->Field();
+        const Variant parentId = shop::Scalar("select max(" + field + ") from " + obj.Table());
+        ASSERT_FALSE(parentId.isNull()) << "the demo fills every detail link";
+        parent.RootFilterTree =
+            TFilterTree::CreateByParam(0, link->ChildFld(), false, fttEqual, parentId);
+        sql.AddFilter(&parent);
+        expected += " and " + field + " = " + parentId.toString();
+      }
+      const QStringList keys = Keys(sql, sql.PKSQLFldIndex);
+      EXPECT_EQ(keys, Keys(expected));
+      if (!tbl.ObjLink()) {
+        EXPECT_FALSE(keys.isEmpty());
+      }
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 4 * 10);
+}
+
+TEST_F(DemoSelects, TheManagerDoesNotSeeOtherManagersClientsAndDeals) {
+  for (const char* table : {"CLIENT", "DEAL"}) {
+    const int all = VarAsInt(shop::Scalar(QString("select count(*) from ") + table));
+    TObj* obj = DB->ObjList->GetObjByTable(table);
+    QList<int> seen;
+    for (const char* login : {"zuvard", "ivanov"}) {
+      LogIn(login);
+      TSQL sql;
+      sql.SetObj(obj);
+      seen << int(Keys(sql, sql.AddFld(obj->PKFld)).size());
+    }
+    EXPECT_EQ(seen[0], all) << table;
+    EXPECT_GT(seen[1], 0) << table;
+    EXPECT_LT(seen[1], all) << table;
+  }
+}
+
+TEST_F(DemoSelects, UserFiltersNarrowWhatTheRightsAllow) {
+  TObj* deal = DB->ObjList->GetObjByTable("DEAL");
+  TObj* client = DB->ObjList->GetObjByTable("CLIENT");
+  TObj* line = DB->ObjList->GetObjByTable("DEALPROD");
+  struct Case {
+    const char* login;
+    TObj* obj;
+    std::function<void(TFilterTree&)> build;  // conditions under an and-node, as a grid's
+    const char* expected;                     // search filter
+  } cases[] = {
+      {"ivanov", deal,
+       [&](TFilterTree& AAnd) {
+         TFilterTree* name = AAnd.AddSomeFilterTree(0, client->GetFldByField("CLIENT_NAME"), false,
+                                                    fttContaining, "ооо");
+         name->Path.Add(deal->GetFldByField("CLIENT_ID"));
+         AAnd.AddSomeFilterTree(0, deal->GetFldByField("DEAL_DATE"), false, fttGreater,
+                                QDate(2026, 5, 1));
+       },
+       "select D.DEAL_ID from DEAL D join CLIENT C on C.CLIENT_ID = D.CLIENT_ID "
+       "where D.USR_ID = 3 and C.CLIENT_NAME containing 'ооо' and D.DEAL_DATE > '2026-05-01'"},
+      {"ivanov", client,
+       [&](TFilterTree& AAnd) {
+         AAnd.AddSomeFilterTree(0, client->GetFldByField("CLIENT_CITY"), true, fttEqual, "Москва");
+       },
+       "select CLIENT_ID from CLIENT where CLIENT_CITY <> 'Москва' and (USR_ID = 3 or USR_ID in "
+       "(select USR_ID from USR where USRGRP_ID = 3))"},
+      {"zuvard", line,
+       [&](TFilterTree& AAnd) {
+         AAnd.AddSomeFilterTree(0, line->GetFldByField("DEALPROD_PAY"), false, fttLess, 50000);
+         AAnd.AddSomeFilterTree(0, line->GetFldByField("DEALPROD_SHPD"), true, fttLess, 1);
+       },
+       "select DEALPROD_ID from DEALPROD where DEALPROD_PAY < 50000 and DEALPROD_SHPD >= 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    LogIn(c.login);
+    TTbl tbl;
+    ASSERT_TRUE(tbl.LoadByUser(c.obj, nullptr, DB->CurrentUserId, true));
+    TSQL sql;
+    sql.SetObj(c.obj);
+    sql.AddTbl(tbl);
+    TFilter search;
+    search.RootFilterTree = TFilterTree::CreateByType(fttAnd);
+    c.build(*search.RootFilterTree);
+    sql.AddFilter(&search);
+    const QStringList keys = Keys(sql, sql.PKSQLFldIndex);
+    EXPECT_FALSE(keys.isEmpty());
+    EXPECT_EQ(keys, Keys(c.expected));
   }
 }
 

@@ -233,3 +233,52 @@ TEST_F(CatalogueTemplates, ALinkShowsItsChildObjectAndField) {
 }
 
 }  // namespace
+
+namespace {
+
+class DemoTemplates : public DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    DB->Load();
+    if (shop::Scalar("select count(*) from OBJ where OBJ_TABLE = 'DEAL'") == Variant(0))
+      GTEST_SKIP() << "no demo application in the initial database";
+  }
+};
+
+TEST_F(DemoTemplates, RecordsShowAsTheirTemplatesSay) {
+  struct Case {
+    const char* table;
+    const char* parts;  // the values of the places, read by hand
+    const char* templ;
+  } cases[] = {
+      {"CLIENT", "select CLIENT_ID, CLIENT_NAME from CLIENT", "%1"},
+      {"DEAL",
+       "select D.DEAL_ID, D.DEAL_NUM, D.DEAL_DATE, C.CLIENT_NAME from DEAL D "
+       "join CLIENT C on C.CLIENT_ID = D.CLIENT_ID",
+       "№%1 от %2, %3"},
+      // The product's name is two references away from a payment's share.
+      {"PRODPAYM",
+       "select PP.PRODPAYM_ID, P.PROD_NAME, PP.PRODPAYM_SUM from PRODPAYM PP "
+       "join DEALPROD DP on DP.DEALPROD_ID = PP.DEALPROD_ID join PROD P on P.PROD_ID = DP.PROD_ID",
+       "%1: %2"},
+      {"CURRATE",
+       "select R.CURRATE_ID, C.CURR_CODE, R.CURRATE_DATE from CURRATE R "
+       "join CURR C on C.CURR_ID = R.CURR_ID",
+       "%1 на %2"},
+  };
+  for (const Case& c : cases) {
+    TObj* obj = DB->ObjList->GetObjByTable(c.table);
+    auto s = DB->CreateIBSQLS();
+    s->SetSql(c.parts);
+    int rows = 0;
+    for (s->ExecQuery(); !s->Eof() && rows < 5; s->Next(), ++rows) {
+      QString expected = c.templ;
+      for (int i = 1; i < s->FieldCount(); ++i) expected = expected.arg(s->Field(i).toString());
+      EXPECT_EQ(obj->GetValueById(VarAsInt(s->Field(0))), expected) << c.table;
+    }
+    EXPECT_EQ(rows, 5) << c.table;
+  }
+}
+
+}  // namespace
