@@ -1,6 +1,8 @@
 // Cards: choosing the card for a user or by SId, loading the control tree, editing it in memory.
 #include <gtest/gtest.h>
 
+#include "support/expect.h"
+
 #include <array>
 #include <functional>
 
@@ -15,25 +17,6 @@
 namespace {
 
 using shop::Ids;
-
-QString errorOf(const std::function<void()>& AFunc) {
-  try {
-    AFunc();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return QStringLiteral("<no error>");
-}
-
-// Developer mode for one scope.
-class DevModeScope {
- public:
-  explicit DevModeScope(bool AOn) : FOld(DevMode) { DevMode = AOn; }
-  ~DevModeScope() { DevMode = FOld; }
-
- private:
-  bool FOld;
-};
 
 struct Node {
   int lft, rgt;
@@ -240,7 +223,7 @@ TEST_F(Cards, NotFoundAnswersFalseOrRaises) {
   for (const Case& c : cases) {
     TCard card(c.obj ? O(c.obj) : nullptr);
     card.RaiseLoad = true;
-    EXPECT_EQ(errorOf([&] { c.load(card); }), c.error) << c.name;
+    EXPECT_EQ(ErrorOf([&] { c.load(card); }), c.error) << c.name;
   }
 }
 
@@ -308,7 +291,7 @@ TEST_F(Cards, ARowThatFitsNowhereIsAStructureError) {
   for (const Case& c : cases) {
     TCard card(c.obj ? O(c.obj) : nullptr);
     card.RaiseLoad = true;
-    EXPECT_EQ(errorOf([&] { card.LoadById(c.card); }), c.error);
+    EXPECT_EQ(ErrorOf([&] { card.LoadById(c.card); }), c.error);
     // The nodes read before the faulty one stay.
     ASSERT_NE(card.RootCtrlTree, nullptr);
     ASSERT_EQ(card.RootCtrlTree->CtrlTreeList.Count(), 2);
@@ -317,7 +300,7 @@ TEST_F(Cards, ARowThatFitsNowhereIsAStructureError) {
   // A second root after the first one fits nowhere either.
   Nodes(71061, {{1, 2, ctRoot}, {3, 4, ctLabel}});
   TCard card(O(Ids::Order));
-  EXPECT_EQ(errorOf([&] { card.LoadById(71061); }),
+  EXPECT_EQ(ErrorOf([&] { card.LoadById(71061); }),
             "Обнаружено нарушение структуры дерева для карточки \"Заказ\" (объект: \"Заказ\").");
 }
 
@@ -325,7 +308,7 @@ TEST_F(Cards, AFieldOnACardWithoutObjectIsRefused) {
   AddCard(71071, Variant::Null(), "Free", "Без объекта", false, false);
   Nodes(71071, {{1, 6, ctRoot}, {2, 3, ctEditStr, 0, "Name"}, {4, 5, ctEditInt, Ids::OrderNum}});
   TCard card;
-  EXPECT_EQ(errorOf([&] { card.LoadBySId("Free"); }),
+  EXPECT_EQ(ErrorOf([&] { card.LoadBySId("Free"); }),
             QStringLiteral("TCard.LoadTree: Контрол карточки \"Без объекта\" без объекта связан с "
                            "полем с кодом %1.")
                 .arg(Ids::OrderNum));
@@ -333,7 +316,7 @@ TEST_F(Cards, AFieldOnACardWithoutObjectIsRefused) {
   AddCard(71072, Ids::Cust, "Cust", "Клиент", true, false);
   Nodes(71072, {{1, 4, ctRoot}, {2, 3, ctEditInt, Ids::OrderNum}});
   TCard cust(O(Ids::Cust));
-  EXPECT_EQ(errorOf([&] { cust.LoadByUser(Ids::Admin); }),
+  EXPECT_EQ(ErrorOf([&] { cust.LoadByUser(Ids::Admin); }),
             QStringLiteral("TObj.GetFldById: В объекте \"Клиент\" поле с кодом \"%1\" не найдено.")
                 .arg(Ids::OrderNum));
 }
@@ -369,7 +352,7 @@ TEST_F(Cards, ANewNodeHasTheCatalogueColumns) {
   EXPECT_EQ(node.FldId(), Variant(Ids::OrderSum));
   node.SetFld(nullptr);
   EXPECT_TRUE(node.FldId().isNull());
-  EXPECT_EQ(errorOf([&] { node.Lft(); }), "Variant is null");
+  EXPECT_EQ(ErrorOf([&] { node.Lft(); }), "Variant is null");
 }
 
 TEST_F(Cards, DeleteCtrlTreeTakesTheSubtreeAlong) {
@@ -395,10 +378,10 @@ TEST_F(Cards, DeleteCtrlTreeTakesTheSubtreeAlong) {
   EXPECT_EQ(root.CtrlTreeList[0]->Lft(), 2);
   EXPECT_EQ(root.CtrlTreeList[0]->Rgt(), 3);
 
-  EXPECT_EQ(errorOf([&] { card.DeleteCtrlTree(&root); }),
+  EXPECT_EQ(ErrorOf([&] { card.DeleteCtrlTree(&root); }),
             "TCard.DeleteCtrlTree: Корень дерева контролов удалить нельзя.");
   TCtrlTree stray;
-  EXPECT_EQ(errorOf([&] { card.DeleteCtrlTree(&stray); }),
+  EXPECT_EQ(ErrorOf([&] { card.DeleteCtrlTree(&stray); }),
             "TCard.DeleteCtrlTree: Контрол не найден в дереве карточки \"Заказ\".");
 }
 

@@ -1,6 +1,8 @@
 // Detail books: choosing the book of an object for a user or by SId, resolving its links.
 #include <gtest/gtest.h>
 
+#include "support/expect.h"
+
 #include <algorithm>
 #include <functional>
 #include <vector>
@@ -15,25 +17,6 @@
 namespace {
 
 using shop::Ids;
-
-QString errorOf(const std::function<void()>& AFunc) {
-  try {
-    AFunc();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return QStringLiteral("<no error>");
-}
-
-// Developer mode for one scope.
-class DevModeScope {
- public:
-  explicit DevModeScope(bool AOn) : FOld(DevMode) { DevMode = AOn; }
-  ~DevModeScope() { DevMode = FOld; }
-
- private:
-  bool FOld;
-};
 
 // Links of the shop: orders of a customer, orders a customer pays, customers of a town.
 constexpr int kOrderCust = 70403, kOrderPayer = 70404, kCustTown = 70401;
@@ -148,7 +131,7 @@ TEST_F(DetBooks, ALinkOfAnotherObjectIsRefused) {
   AddBook(72031, Ids::Cust, "Wrong", "Чужая связь", true, false, {kOrderCust, kCustTown});
   AddBook(72032, Ids::Cust, "Right", "Свои связи", false, false, {kOrderPayer});
   TDetBook book;
-  EXPECT_EQ(errorOf([&] { book.LoadByUser(O(Ids::Cust), Ids::Admin); }),
+  EXPECT_EQ(ErrorOf([&] { book.LoadByUser(O(Ids::Cust), Ids::Admin); }),
             QStringLiteral("TDetBook.Load: Для объекта \"Клиент\" в наборе деталей (72031) не "
                            "найдена деталь с кодом %1.")
                 .arg(kCustTown));
@@ -187,7 +170,7 @@ TEST_F(DetBooks, NotFoundAnswersFalseOrRaises) {
   for (const Case& c : cases) {
     TDetBook book;
     book.RaiseLoad = true;
-    EXPECT_EQ(errorOf([&] { c.load(book); }), c.error) << c.name;
+    EXPECT_EQ(ErrorOf([&] { c.load(book); }), c.error) << c.name;
   }
 }
 

@@ -6,18 +6,10 @@
 #include "meta/formula.h"
 #include "meta/obj.h"
 #include "meta/uoa.h"
+#include "support/expect.h"
 #include "support/testdb.h"
 
 namespace {
-
-QString errorOf(const std::function<void()>& AFunc) {
-  try {
-    AFunc();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return QStringLiteral("<no error>");
-}
 
 class Meta : public DbTest {
  protected:
@@ -87,23 +79,23 @@ TEST_F(Meta, RowsReadFromTheDatabaseCarryTheirInMemoryColumns) {
   for (int i = 0; i < fresh.Count(); ++i)
     EXPECT_EQ(fresh.Pairs()[i].Field, fldObj->FldList[i]->Field());
   EXPECT_FALSE(fresh.NotNull());  // booleans start false
-  EXPECT_EQ(errorOf([&] { fresh.Id(); }), "Variant is null");
+  EXPECT_EQ(ErrorOf([&] { fresh.Id(); }), "Variant is null");
   EXPECT_TRUE(fresh.FindFld("FLD_FRML_V"));
 }
 
 TEST_F(Meta, RowObjectErrors) {
   TObj* obj = DB->ObjList->GetObjByTable("OBJ");
   TFld row;
-  EXPECT_EQ(errorOf([&] { row.FldByField("fld_capt"); }),
+  EXPECT_EQ(ErrorOf([&] { row.FldByField("fld_capt"); }),
             QString::fromUtf8("TSObj.FldByField: Поле \"fld_capt\" у объекта не найдено."));
   EXPECT_EQ(
-      errorOf([&] { row.AddAllFld(*obj); }),
+      ErrorOf([&] { row.AddAllFld(*obj); }),
       QString::fromUtf8("TSObj.AddAllFld: Ошибка программиста - в объекте не должно быть полей."));
   // Copying from a row with a column the target lacks stops there; earlier pairs are copied.
   TObj source;
   source.Set("OBJ_CAPT", "copied");
   TFld target;
-  EXPECT_EQ(errorOf([&] { target.CopyDataFrom(source); }).left(20), "TSObj.FldByField: По");
+  EXPECT_EQ(ErrorOf([&] { target.CopyDataFrom(source); }).left(20), "TSObj.FldByField: По");
   EXPECT_EQ(target.FldByField("OBJ_ID").Value, source.FldByField("OBJ_ID").Value);
 }
 
@@ -111,13 +103,13 @@ TEST_F(Meta, LookupsAndTheirMessages) {
   TObjList& list = *DB->ObjList;
   TObj* usr = list.GetObjByTable("USR");
   EXPECT_EQ(list.GetObjById(usr->Id()), usr);
-  EXPECT_EQ(errorOf([&] { list.GetObjById(-5); }),
+  EXPECT_EQ(ErrorOf([&] { list.GetObjById(-5); }),
             QString::fromUtf8("Объект с кодом \"-5\" не найден."));
-  EXPECT_EQ(errorOf([&] { list.GetObjByTable("usr"); }),
+  EXPECT_EQ(ErrorOf([&] { list.GetObjByTable("usr"); }),
             QString::fromUtf8("Объект с таблицей \"usr\" не найден."));
-  EXPECT_EQ(errorOf([&] { list.GetFldById(-7); }),
+  EXPECT_EQ(ErrorOf([&] { list.GetFldById(-7); }),
             QString::fromUtf8("Поле с кодом \"-7\" среди объектов не найдено."));
-  EXPECT_EQ(errorOf([&] { list.GetObjLinkById(-9); }),
+  EXPECT_EQ(ErrorOf([&] { list.GetObjLinkById(-9); }),
             QString::fromUtf8("Связь с кодом -9 среди объектов не найдена."));
 
   TFld* login = usr->GetFldByField("USR_LOGIN");
@@ -132,7 +124,7 @@ TEST_F(Meta, LookupsAndTheirMessages) {
                   "TFldList.GetFldByField: В списке полей поле с именем \"NOPE\" не найдено.")
                   .arg(usr->Capt()));
   }
-  EXPECT_EQ(errorOf([&] { usr->GetFldBySId("Lft"); }).left(17), "TObj.GetFldBySId:");
+  EXPECT_EQ(ErrorOf([&] { usr->GetFldBySId("Lft"); }).left(17), "TObj.GetFldBySId:");
 
   // A link is found through its parent even when asked from the child's side.
   TFld* group = usr->GetFldByField("USRGRP_ID");
@@ -142,7 +134,7 @@ TEST_F(Meta, LookupsAndTheirMessages) {
   EXPECT_EQ(link->ParentObj(), list.GetObjByTable("USRGRP"));
   EXPECT_EQ(link->ParentObj()->ChildList.GetByChiObjTable("USR"), link);
   EXPECT_EQ(usr->GetObjTreeLink(), link);
-  EXPECT_EQ(errorOf([&] { list.GetObjByTable("OBJ")->GetObjTreeLink(); }).left(22),
+  EXPECT_EQ(ErrorOf([&] { list.GetObjByTable("OBJ")->GetObjTreeLink(); }).left(22),
             "TObj.GetObjTreeLink: У");
 
   TFldList path;
@@ -198,7 +190,7 @@ TEST_F(Meta, InconsistentCatalogueStopsTheLoadWithAClearMessage) {
     db.SetDatabaseName(file.Path());
     db.Connect();
     ExecWrite(c.breakIt);
-    const QString error = errorOf([&] { db.Load(); });
+    const QString error = ErrorOf([&] { db.Load(); });
     EXPECT_TRUE(error.startsWith(c.message)) << error.toStdString();
     EXPECT_FALSE(db.Loaded());
     db.Clear();
@@ -262,7 +254,7 @@ TEST_F(Formulas, AMisplacedRowStopsTheLoad) {
   AddFormula({{1, 6, "Add", ""}, {3, 4, nullptr, "1"}});
   DB->Clear();
   EXPECT_EQ(
-      errorOf([] { DB->Load(); }),
+      ErrorOf([] { DB->Load(); }),
       QString::fromUtf8("TObj.LoadFormuls: Нарушение структуры дерева формулы для поля \"Ф\"."));
 }
 
@@ -328,7 +320,7 @@ TEST_F(Formulas, TextAndDeepCopy) {
   today.FormulaTreeRoot = func(ffCurD);
   EXPECT_EQ(today.Text(), DB->FormulaFuncToCapt(ffCurD));
   today.FormulaTreeRoot->FormulaTreeList.Add(leaf(flds[0].get()));
-  EXPECT_EQ(errorOf([&] { today.Text(); }),
+  EXPECT_EQ(ErrorOf([&] { today.Text(); }),
             QString::fromUtf8("TFormulaTree.Text: Неизвестная функция \"%1\".")
                 .arg(DB->FormulaFuncToCapt(ffCurD)));
 }
@@ -399,7 +391,7 @@ TEST_F(Meta, AccessSettingsLoadAndCheckAdd) {
   EXPECT_NO_THROW(grp->CheckAdd());
   grp->Set("OBJ_META", false);
   EXPECT_EQ(
-      errorOf([&] { grp->CheckAdd(); }),
+      ErrorOf([&] { grp->CheckAdd(); }),
       QString::fromUtf8("У вас нет доступа добавлять записи в объект \"%1\".").arg(grp->Capt()));
 }
 

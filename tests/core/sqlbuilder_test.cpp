@@ -1,6 +1,8 @@
 // The SQL builder: the literal text it renders and the rows the engine returns for it.
 #include <gtest/gtest.h>
 
+#include "support/expect.h"
+
 #include <QDate>
 #include <QStringList>
 #include <functional>
@@ -16,15 +18,6 @@
 namespace {
 
 using shop::Ids;
-
-QString errorOf(const std::function<void()>& AFunc) {
-  try {
-    AFunc();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return QStringLiteral("<no error>");
-}
 
 // A statement text: every line followed by CR LF.
 QString Text(std::initializer_list<QString> ALines) {
@@ -252,7 +245,7 @@ TEST_F(SqlBuilder, FilterNodesThatCannotUseTheirSingleValueAreRefused) {
     QString sid;
     for (const TFilterTreeTypeRec& rec : DB->FilterTreeTypeTable)
       if (rec.FilterTreeType == type) sid = rec.SId;
-    EXPECT_EQ(errorOf([&] { sql.AddFilter(&filter); }),
+    EXPECT_EQ(ErrorOf([&] { sql.AddFilter(&filter); }),
               "TSQL.AddFilter: Тип узла дерева условий \"" + sid +
                   "\" не поддерживается: у узла одно значение.");
     // Refused before anything was numbered or joined.
@@ -643,16 +636,16 @@ TEST_F(SqlBuilder, OperationsNeedingTheObjectRefuseWithoutIt) {
   TFilter filter;
   TFldList path;
   const QString noObj = "TSQL: Объект не указан.";
-  EXPECT_EQ(errorOf([&] { sql.AddJoin(F(Ids::OrderNum), path, false); }), noObj);
-  EXPECT_EQ(errorOf([&] { sql.AddFld(F(Ids::OrderNum)); }), noObj);
-  EXPECT_EQ(errorOf([&] { sql.AddFilter(&filter); }), noObj);
-  EXPECT_EQ(errorOf([&] { sql.AddTbl(tbl); }), noObj);
-  EXPECT_EQ(errorOf([&] { sql.GetSelectSQL(); }), noObj);
-  EXPECT_EQ(errorOf([&] { sql.GetInsertSQL(); }), noObj);
-  EXPECT_EQ(errorOf([&] { sql.GetUpdateSQL(); }), noObj);
-  EXPECT_EQ(errorOf([&] { sql.GetDeleteSQL(); }), noObj);
+  EXPECT_EQ(ErrorOf([&] { sql.AddJoin(F(Ids::OrderNum), path, false); }), noObj);
+  EXPECT_EQ(ErrorOf([&] { sql.AddFld(F(Ids::OrderNum)); }), noObj);
+  EXPECT_EQ(ErrorOf([&] { sql.AddFilter(&filter); }), noObj);
+  EXPECT_EQ(ErrorOf([&] { sql.AddTbl(tbl); }), noObj);
+  EXPECT_EQ(ErrorOf([&] { sql.GetSelectSQL(); }), noObj);
+  EXPECT_EQ(ErrorOf([&] { sql.GetInsertSQL(); }), noObj);
+  EXPECT_EQ(ErrorOf([&] { sql.GetUpdateSQL(); }), noObj);
+  EXPECT_EQ(ErrorOf([&] { sql.GetDeleteSQL(); }), noObj);
   auto s = DB->CreateIBSQLS();
-  EXPECT_EQ(errorOf([&] { sql.SetParams(*s); }), "<no error>");
+  EXPECT_EQ(ErrorOf([&] { sql.SetParams(*s); }), "<no error>");
 }
 
 TEST_F(SqlBuilder, ConditionsItCannotRenderOrBindAreErrors) {
@@ -675,7 +668,7 @@ TEST_F(SqlBuilder, ConditionsItCannotRenderOrBindAreErrors) {
     TFilter filter;
     filter.RootFilterTree = TFilterTree::CreateByParam(Variant(), F(c.fld), false, c.type, 1);
     sql.AddFilter(&filter);
-    EXPECT_EQ(errorOf([&] { sql.GetSelectSQL(); }), c.error);
+    EXPECT_EQ(ErrorOf([&] { sql.GetSelectSQL(); }), c.error);
   }
 
   TSQL sql;
@@ -686,7 +679,7 @@ TEST_F(SqlBuilder, ConditionsItCannotRenderOrBindAreErrors) {
       TFilterTree::CreateByParam(Variant(), F(Ids::OrderOdd), false, fttEqual, 1);
   sql.AddFilter(&filter);
   auto s = DB->CreateIBSQLS();
-  EXPECT_EQ(errorOf([&] { sql.SetParams(*s); }), "TSQL.SetParams: Неизвестный тип поля.");
+  EXPECT_EQ(ErrorOf([&] { sql.SetParams(*s); }), "TSQL.SetParams: Неизвестный тип поля.");
 }
 
 TEST_F(SqlBuilder, NewObjectStartsACleanStatement) {

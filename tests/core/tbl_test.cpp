@@ -1,6 +1,8 @@
 // Table layouts: choosing the layout for a user, loading its column tree, long captions.
 #include <gtest/gtest.h>
 
+#include "support/expect.h"
+
 #include <array>
 #include <functional>
 
@@ -13,25 +15,6 @@
 namespace {
 
 using shop::Ids;
-
-QString errorOf(const std::function<void()>& AFunc) {
-  try {
-    AFunc();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return QStringLiteral("<no error>");
-}
-
-// Developer mode for one scope.
-class DevModeScope {
- public:
-  explicit DevModeScope(bool AOn) : FOld(DevMode) { DevMode = AOn; }
-  ~DevModeScope() { DevMode = FOld; }
-
- private:
-  bool FOld;
-};
 
 constexpr int kCustLink = 70403;  // XORDER.XCUST_ID -> XCUST
 
@@ -162,7 +145,7 @@ TEST_F(TableLayouts, NotFoundAnswersFalseOrRaises) {
       {"by SId", [&] { tbl.LoadBySId(O(Ids::Order), nullptr, "Missing", true); },
        "Для объекта \"Заказ\" не создана таблица."},
   };
-  for (const Case& c : cases) EXPECT_EQ(errorOf(c.load), c.error) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.load), c.error) << c.name;
 }
 
 TEST_F(TableLayouts, TreeLoadsInStoredOrderWithLongCaptions) {
@@ -213,11 +196,11 @@ TEST_F(TableLayouts, ARowThatFitsNowhereIsAStructureError) {
 
   // A row with Lft 10 has no place under that root.
   shop::InTransaction([&] { AddNode(70851, Ids::OrderSum, 10, 11); });
-  EXPECT_EQ(errorOf([&] { tbl.LoadTree(); }),
+  EXPECT_EQ(ErrorOf([&] { tbl.LoadTree(); }),
             "Обнаружено нарушение структуры дерева для таблицы \"Заказы\" (объект: \"Заказ\").");
   // A second root after the first one fits nowhere either.
   Nodes(70851, {{Ids::OrderId, 1, 2}, {Ids::OrderNum, 3, 4}});
-  EXPECT_EQ(errorOf([&] { tbl.LoadTree(); }),
+  EXPECT_EQ(ErrorOf([&] { tbl.LoadTree(); }),
             "Обнаружено нарушение структуры дерева для таблицы \"Заказы\" (объект: \"Заказ\").");
 }
 

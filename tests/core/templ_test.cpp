@@ -1,6 +1,8 @@
 // Value templates: loading with the catalogue and the display text of a record.
 #include <gtest/gtest.h>
 
+#include "support/expect.h"
+
 #include <QStringList>
 #include <functional>
 
@@ -14,15 +16,6 @@
 namespace {
 
 using shop::Ids;
-
-QString errorOf(const std::function<void()>& AFunc) {
-  try {
-    AFunc();
-  } catch (const Exception& e) {
-    return ErrorText(std::current_exception());
-  }
-  return QStringLiteral("<no error>");
-}
 
 // Debug messages shown while it lives.
 class DebugMessages : public TUserInterface {
@@ -167,7 +160,7 @@ TEST_F(ValueTemplates, ChecksComeBeforeTheQuery) {
   DebugMessages messages;
   for (const Case& c : cases) {
     c.prepare();
-    EXPECT_EQ(errorOf([&] { c.obj->GetValueById(1); }), c.error);
+    EXPECT_EQ(ErrorTextOf([&] { c.obj->GetValueById(1); }), c.error);
   }
   EXPECT_TRUE(messages.Shown.isEmpty()) << "no select was made";
 }
@@ -201,7 +194,7 @@ TEST_F(ValueTemplates, AFieldOutsideThePathStopsTheLoad) {
         {Ids::Cust, Ids::OrderNum});
   });
   DB->Clear();
-  EXPECT_EQ(errorOf([&] { DB->Load(); }),
+  EXPECT_EQ(ErrorTextOf([&] { DB->Load(); }),
             QString("Объект \"Клиент\": Загрузка шаблона.\r\n"
                     "TObj.GetFldById: В объекте \"Клиент\" поле с кодом \"%1\" не найдено.\r\n"
                     "TFldList.GetFldById: В списке полей поле с кодом \"%1\" не найдено.")
