@@ -4,13 +4,10 @@
 #include <malloc.h>
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
-#include "db/newdb.h"
+#include "benchutil.h"
 #include "db/tdb.h"
 #include "meta/obj.h"
 
@@ -63,10 +60,14 @@ void generateCatalogue() {
       // Field 0 is the key, 1-2 references, 3-4 amounts, 5 a formula on some objects.
       int type = ftString;
       bool formula = false;
-      if (f == 0) type = ftPK;
-      else if ((f == 1 || f == 2) && links < kLinks && o > 0) type = ftFK, ++links;
-      else if (f == 3 || f == 4) type = ftNum;
-      else if (f == 5 && formulas < kFormulas && o % 3 != 2) type = ftFormula, formula = true, ++formulas;
+      if (f == 0)
+        type = ftPK;
+      else if ((f == 1 || f == 2) && links < kLinks && o > 0)
+        type = ftFK, ++links;
+      else if (f == 3 || f == 4)
+        type = ftNum;
+      else if (f == 5 && formulas < kFormulas && o % 3 != 2)
+        type = ftFormula, formula = true, ++formulas;
       fld->SetParam("ID", fieldId(o, f));
       fld->SetParam("OBJ", kFirstId + o);
       fld->SetParam("F", QStringLiteral("F%1_%2").arg(o).arg(f));
@@ -99,17 +100,6 @@ void generateCatalogue() {
   DB->CommitTransaction();
 }
 
-double seconds(const std::function<void()>& AFunc, int ARuns) {
-  std::vector<double> t;
-  for (int i = 0; i < ARuns; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    AFunc();
-    t.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  std::sort(t.begin(), t.end());
-  return t[t.size() / 2];
-}
-
 void bulkRead() {
   const char* tables[] = {"OBJ", "FLD", "DEP", "FRMLTREE", "FRMLTRPT", "UOA"};
   long cells = 0;
@@ -125,12 +115,8 @@ void bulkRead() {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  QTemporaryDir dir;
-  const QString path = dir.filePath("bench.fdb");
-  CreateInitialDatabase(path, [](const QString&) { return QStringLiteral("bench"); });
-  TDB db;
-  db.SetDatabaseName(path);
-  db.Connect();
+  TBenchDatabase bench;
+  TDB& db = bench.Db;
   generateCatalogue();
   db.Load();  // warm the engine's cache and the code tables
   int fields = 0;
@@ -138,8 +124,13 @@ int main(int argc, char** argv) {
   db.Clear();
 
   const int runs = 7;
-  const double load = seconds([&] { db.Clear(); db.Load(); }, runs);
-  const double bulk = seconds(bulkRead, runs);
+  const double load = MedianSeconds(
+      [&] {
+        db.Clear();
+        db.Load();
+      },
+      runs);
+  const double bulk = MedianSeconds(bulkRead, runs);
 
   db.Clear();
   malloc_trim(0);
@@ -153,7 +144,5 @@ int main(int argc, char** argv) {
   std::printf("ratio Load/bulk:    %8.2f (goal: at most 3)\n", load / bulk);
   std::printf("graph memory:       %8.1f KiB, %.0f bytes per field\n", (after - before) / 1024.0,
               double(after - before) / fields);
-  db.Clear();
-  db.Disconnect();
   return 0;
 }

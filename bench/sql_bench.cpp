@@ -2,14 +2,11 @@
 // with the four access joins and two filters, and prepares the same text in the engine; prints
 // both times and their ratio (goal: building and rendering under 5% of the prepare).
 #include <QCoreApplication>
-#include <QTemporaryDir>
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <vector>
 
-#include "db/newdb.h"
+#include "benchutil.h"
 #include "db/tdb.h"
 #include "layouts/tbl.h"
 #include "meta/obj.h"
@@ -130,31 +127,12 @@ void generate() {
   DB->CommitTransaction();
 }
 
-double median(std::vector<double> ATimes) {
-  std::sort(ATimes.begin(), ATimes.end());
-  return ATimes[ATimes.size() / 2];
-}
-
-double seconds(const std::function<void()>& AFunc, int ARuns) {
-  std::vector<double> t;
-  for (int i = 0; i < ARuns; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    AFunc();
-    t.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  return median(t);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  QTemporaryDir dir;
-  const QString path = dir.filePath("bench.fdb");
-  CreateInitialDatabase(path, [](const QString&) { return QStringLiteral("bench"); });
-  TDB db;
-  db.SetDatabaseName(path);
-  db.Connect();
+  TBenchDatabase bench;
+  TDB& db = bench.Db;
   generate();
   db.Load();
   db.CurrentUserId = 1;
@@ -200,9 +178,9 @@ int main(int argc, char** argv) {
   prepare();  // warm the engine's metadata cache
 
   const int runs = 201;
-  const double buildTime = seconds([&] { build(false); }, runs);
-  const double buildNoAcc = seconds([&] { build(true); }, runs);
-  const double prepareTime = seconds(prepare, 51);
+  const double buildTime = MedianSeconds([&] { build(false); }, runs);
+  const double buildNoAcc = MedianSeconds([&] { build(true); }, runs);
+  const double prepareTime = MedianSeconds(prepare, 51);
 
   std::printf(
       "select: %d columns (%d of the layout), %d reference joins, %d access joins, %lld chars\n",
@@ -214,7 +192,5 @@ int main(int argc, char** argv) {
   std::printf("ratio build/prepare:     %8.2f %% (goal: under 5 %%)\n",
               100.0 * buildTime / prepareTime);
   stmt.reset();
-  db.Clear();
-  db.Disconnect();
   return 0;
 }
