@@ -61,12 +61,6 @@ const Rec& recOf(const std::vector<Rec>& ATable, E Rec::*AValue, E AKey) {
   RaiseExceptionPosFmt(QStringLiteral("TDB: Значение %d не зарегистрировано."), {int(AKey)});
 }
 
-// Round half away from zero to ADigits decimals, by the floating factor 10^-d.
-double roundHalfAway(double AValue, int ADigits) {
-  const double f = std::pow(10.0, -ADigits);
-  return AValue >= 0 ? std::trunc(AValue / f + 0.5) * f : std::trunc(AValue / f - 0.5) * f;
-}
-
 int decimalsOf(TFldType AFldType) {
   switch (AFldType) {
     case ftNum182:
@@ -90,7 +84,7 @@ double parseFixed4(const QString& AValue) {
   if (!ok) x = QLocale::c().toDouble(s, &ok);
   if (!ok || !std::isfinite(x) || std::fabs(x) > 922337203685477.0)
     throw EVariantError(QStringLiteral("'%1' is not a valid floating point value").arg(AValue));
-  return roundHalfAway(x, 4);
+  return x;
 }
 
 }  // namespace
@@ -322,7 +316,7 @@ Variant TDB::StrToVarByFldType(const QString& AValue, TFldType AFldType) {
     case ftNum182:
     case ftNum183:
     case ftNum184:
-      return roundHalfAway(parseFixed4(AValue), decimalsOf(AFldType));
+      return RoundHalfAway(parseFixed4(AValue), decimalsOf(AFldType));
     default:
       RaiseExceptionPosFmt(
           QStringLiteral("TDB.StrToVarByFldType: Для типа поля \"%s\" преобразование невозможно."),
@@ -339,7 +333,7 @@ QString TDB::VarToStrByFldType(const Variant& AValue, TFldType AFldType) {
     case ftNum182:
     case ftNum183:
     case ftNum184: {
-      const double x = roundHalfAway(roundHalfAway(AValue.toDouble(), decimalsOf(AFldType)), 4);
+      const double x = RoundHalfAway(AValue.toDouble(), decimalsOf(AFldType));
       QString text = QString::number(x, 'f', 4);
       while (text.endsWith(u'0')) text.chop(1);
       if (text.endsWith(u'.')) text.chop(1);

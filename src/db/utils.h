@@ -9,6 +9,11 @@ int VarAsInt(const Variant& AValue);
 bool VarAsBool(const Variant& AValue);
 void CheckVarAssigned(const Variant& AValue);
 
+// AValue rounded to ADigits (0 to 4) decimals, halves away from zero. The value is first taken
+// as a fixed-point number with four fraction digits, so 1.005 rounds to 1.01 although its
+// nearest double lies just below 1.005.
+double RoundHalfAway(double AValue, int ADigits);
+
 // Occurrences of APattern in AText, overlapping ones included; an empty pattern counts 0.
 int CountSubStr(const QString& APattern, const QString& AText);
 
