@@ -3,7 +3,6 @@
 // data-access layer (the line, the looked-up price and rate, the update of the changed and the
 // recomputed columns). Prints both times and their ratio (goal: the editor within 1.5x).
 #include <QCoreApplication>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -11,8 +10,8 @@
 #include <functional>
 #include <vector>
 
+#include "benchutil.h"
 #include "db/fbclient.h"
-#include "db/newdb.h"
 #include "db/tdb.h"
 #include "db/utils.h"
 #include "meta/formula.h"
@@ -47,12 +46,8 @@ double quantity(int I) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  QTemporaryDir dir;
-  const QString path = dir.filePath("bench.fdb");
-  CreateInitialDatabase(path, [](const QString&) { return QStringLiteral("bench"); });
-  TDB db;
-  db.SetDatabaseName(path);
-  db.Connect();
+  TBenchDatabase bench;
+  TDB& db = bench.Db;
   db.Load();
   db.CurrentUserId = 1;
 
@@ -120,8 +115,8 @@ int main(int argc, char** argv) {
         rate = rateSql->Eof() ? Variant::Null() : rateSql->Field(0);
       }
       const double ship = quantity(I);
-      const double unit = RoundFixed(price.toDouble() / rate.toDouble(), 2);
-      handPay = RoundFixed(ship * unit, 2);
+      const double unit = RoundHalfAway(price.toDouble() / rate.toDouble(), 2);
+      handPay = RoundHalfAway(ship * unit, 2);
       TWriteBracket bracket;
       updateSql->SetParam("SHIP", ship);
       updateSql->SetParam("PAY", handPay);
@@ -170,7 +165,5 @@ int main(int argc, char** argv) {
         "rounds)\n",
         editorTime / handTime, kRounds);
   }
-  db.Clear();
-  db.Disconnect();
   return 0;
 }

@@ -1,7 +1,6 @@
 #include "records/atritem.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "db/fbclient.h"
 #include "db/format.h"
@@ -14,11 +13,9 @@
 #include "sql/sqlbuilder.h"
 
 double RoundFixed(double AValue, int ADigits) {
-  // The quotient is taken in double precision, as a variant holds it: 2.345 / 0.01 is then
-  // 234.5 and rounds up, where a wider quotient would keep 234.4999… and round down.
-  const double f = std::pow(10.0, -ADigits);
-  const double q = AValue / f;
-  return AValue >= 0 ? std::trunc(q + 0.5) * f : std::trunc(q - 0.5) * f;
+  // On the value as a four-decimal fixed-point number, as text input is rounded: 1.005 is
+  // 1.01 whichever way the double happens to fall.
+  return RoundHalfAway(AValue, ADigits);
 }
 
 namespace {

@@ -103,5 +103,6 @@ class ECheckFldException : public ExceptionPos {
   TAtrItem* AtrItem;
 };
 
-// Half away from zero to ADigits decimals, as fixed-point fields store their values.
+// Half away from zero to ADigits decimals, as fixed-point fields store their values
+// (RoundHalfAway of the data-access layer).
 double RoundFixed(double AValue, int ADigits);

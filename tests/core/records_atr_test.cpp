@@ -13,7 +13,6 @@
 
 namespace {
 
-using rec::ErrorOf;
 using rec::Ids;
 
 TFld* F(int AId) {
@@ -72,6 +71,8 @@ TEST_F(Records, WritingAValueNormalisesItByFieldType) {
       {Ids::ProdPrice, 2.345, 2.35},
       {Ids::ProdPrice, -2.345, -2.35},
       {Ids::ProdPrice, "2.345", 2.35},
+      {Ids::ProdPrice, 1.005, 1.01},  // on the decimal value, as typed text is rounded
+      {Ids::ProdPrice, -1.005, -1.01},
       {Ids::ProdPrice, 7, 7.0},
       {Ids::LineQty, 1.0 / 3, 0.333},
       {Ids::LineQty, -0.0005, -0.001},

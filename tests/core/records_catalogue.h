@@ -15,6 +15,7 @@
 #include "db/uihooks.h"
 #include "db/utils.h"
 #include "meta/obj.h"
+#include "support/expect.h"
 #include "support/testdb.h"
 
 namespace rec {
@@ -342,17 +343,6 @@ class Catalogue {
   }
 };
 
-// Errors as their message, or a marker when nothing was raised.
-template <class F>
-QString ErrorOf(F AFunc) {
-  try {
-    AFunc();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return QStringLiteral("<no error>");
-}
-
 // Records the debug messages shown while it lives (debug messages on).
 class DebugMessages : public TUserInterface {
  public:
@@ -379,17 +369,6 @@ class DebugMessages : public TUserInterface {
  private:
   TUserInterface* FOld;
   bool FOldFlag;
-};
-
-// Developer mode and debug messages restored when the scope ends.
-class FlagScope {
- public:
-  FlagScope(bool& AFlag, bool AOn) : FFlag(AFlag), FOld(AFlag) { FFlag = AOn; }
-  ~FlagScope() { FFlag = FOld; }
-
- private:
-  bool& FFlag;
-  bool FOld;
 };
 
 }  // namespace rec

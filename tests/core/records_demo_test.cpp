@@ -14,7 +14,6 @@
 
 namespace {
 
-using rec::ErrorOf;
 using rec::Scalar;
 
 class DemoRecords : public DbTest {
@@ -90,22 +89,22 @@ TEST_F(DemoRecords, ANewLineStartsFromDefaultsUnderItsDealAndAddsToItsTotal) {
   dealAtr->SetRecId(deal);
   const double rate = V(*dealAtr, "DEAL_RATE").toDouble();
   const double total = V(*dealAtr, "DEAL_SUM").toDouble();
-  const double price = RoundFixed(13900 / rate, 2);
+  const double price = RoundHalfAway(13900 / rate, 2);
   EXPECT_DOUBLE_EQ(V(*line, "DEALPROD_PRICE").toDouble(), price);
   line->GetByField("DEALPROD_SHIP")->SetValue(2);
-  EXPECT_DOUBLE_EQ(V(*line, "DEALPROD_PAY").toDouble(), RoundFixed(2 * price, 2));
+  EXPECT_DOUBLE_EQ(V(*line, "DEALPROD_PAY").toDouble(), RoundHalfAway(2 * price, 2));
   Commit(*line);
   EXPECT_EQ(Variant(line->RecId()), next) << "the key drawn for the refused insert, kept";
   EXPECT_DOUBLE_EQ(
       Scalar("select DEALPROD_PAY from DEALPROD where DEALPROD_ID = :0", {line->RecId()})
           .toDouble(),
-      RoundFixed(2 * price, 2));
+      RoundHalfAway(2 * price, 2));
 
   // The deal's card sees the new total once it reloads its sums.
   EXPECT_DOUBLE_EQ(V(*dealAtr, "DEAL_SUM").toDouble(), total);
   dealAtr->RefreshArgFlieds();
   EXPECT_DOUBLE_EQ(V(*dealAtr, "DEAL_SUM").toDouble(),
-                   RoundFixed(total + RoundFixed(2 * price, 2), 2));
+                   RoundHalfAway(total + RoundHalfAway(2 * price, 2), 2));
 
   // A caller's key is kept.
   auto second = Editor("DEALPROD");
@@ -172,7 +171,7 @@ TEST_F(DemoRecords, APaymentTakesTheClientOfItsDealAndAsksEachRateOnce) {
     for (double sum : {100.0, 250.5, 10.0}) {
       payment->GetByField("DEALPAYM_SUM")->SetValue(sum);
       const double rate = QString(code) == "USD" ? 80.15 : 1.0;
-      EXPECT_DOUBLE_EQ(V(*payment, "DEALPAYM_SUMRUB").toDouble(), RoundFixed(sum * rate, 2));
+      EXPECT_DOUBLE_EQ(V(*payment, "DEALPAYM_SUMRUB").toDouble(), RoundHalfAway(sum * rate, 2));
     }
     // One query per date asked for (today's by default, then the chosen one); none in roubles.
     const int dates = QDate::currentDate() == QDate(2026, 2, 10) ? 1 : 2;

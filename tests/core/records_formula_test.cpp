@@ -10,7 +10,6 @@
 
 namespace {
 
-using rec::ErrorOf;
 using rec::Ids;
 
 TObj* O(int AId) {

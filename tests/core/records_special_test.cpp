@@ -12,7 +12,6 @@
 
 namespace {
 
-using rec::ErrorOf;
 using rec::Ids;
 
 TFld* F(int AId) {
@@ -182,7 +181,7 @@ TEST_F(SpecialEditors, TheFieldTypeDecidesSizeRequirementDefaultAggregateAndForm
     EXPECT_TRUE(V(*fld, "FKRULE_ID_V").isNull()) << what;
   }
   // A reference keeps its target; in developer mode a new column is named after its table.
-  rec::FlagScope dev(DevMode, true);
+  DevModeScope dev(true);
   auto fld = Editor<TAtrFld>("FLD");
   fld->SetDefaultValues();
   Set(*fld, "OBJ_ID", Ids::Deal);
@@ -211,7 +210,7 @@ TEST_F(SpecialEditors, TheReferencedObjectDecidesCaptionRuleAndOwnership) {
       {nullptr, true, "Прежний", fkNone, Variant::Null(), false},
   };
   for (const Case& c : cases) {
-    rec::FlagScope dev(DevMode, c.dev);
+    DevModeScope dev(c.dev);
     auto fld = Editor<TAtrFld>("FLD");
     fld->SetDefaultValues();
     Set(*fld, "FLD_CAPT", "Прежний");
@@ -300,7 +299,7 @@ TEST_F(SpecialEditors, ALinkCardShowsTheChildFieldAndANewLinkIsADetail) {
 
   TObjLink* underObj = Table("DEP")->ParentList.GetByFld(Table("DEP")->GetFldByField("OBJ_ID"));
   for (bool devMode : {false, true}) {
-    rec::FlagScope dev(DevMode, devMode);
+    DevModeScope dev(devMode);
     auto fresh = Editor<TAtrDep>("DEP");
     fresh->SetDefaultValues(underObj, Ids::Prod);
     EXPECT_EQ(V(*fresh, "OBJ_ID"), Variant(Ids::Prod));

@@ -10,7 +10,6 @@
 
 namespace {
 
-using rec::ErrorOf;
 using rec::Ids;
 
 class Hierarchies : public DbTest {
