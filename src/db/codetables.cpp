@@ -61,19 +61,6 @@ const Rec& recOf(const std::vector<Rec>& ATable, E Rec::*AValue, E AKey) {
   RaiseExceptionPosFmt(QStringLiteral("TDB: Значение %d не зарегистрировано."), {int(AKey)});
 }
 
-int decimalsOf(TFldType AFldType) {
-  switch (AFldType) {
-    case ftNum182:
-      return 2;
-    case ftNum183:
-      return 3;
-    case ftNum184:
-      return 4;
-    default:
-      return -1;
-  }
-}
-
 // A decimal with at most four fraction digits in the user's locale (the fixed-point currency
 // type of the conversions); anything else raises the standard conversion error.
 double parseFixed4(const QString& AValue) {
@@ -316,7 +303,7 @@ Variant TDB::StrToVarByFldType(const QString& AValue, TFldType AFldType) {
     case ftNum182:
     case ftNum183:
     case ftNum184:
-      return RoundHalfAway(parseFixed4(AValue), decimalsOf(AFldType));
+      return RoundHalfAway(parseFixed4(AValue), FldTypeDecimals(AFldType));
     default:
       RaiseExceptionPosFmt(
           QStringLiteral("TDB.StrToVarByFldType: Для типа поля \"%s\" преобразование невозможно."),
@@ -333,7 +320,7 @@ QString TDB::VarToStrByFldType(const Variant& AValue, TFldType AFldType) {
     case ftNum182:
     case ftNum183:
     case ftNum184: {
-      const double x = RoundHalfAway(AValue.toDouble(), decimalsOf(AFldType));
+      const double x = RoundHalfAway(AValue.toDouble(), FldTypeDecimals(AFldType));
       QString text = QString::number(x, 'f', 4);
       while (text.endsWith(u'0')) text.chop(1);
       if (text.endsWith(u'.')) text.chop(1);

@@ -17,6 +17,20 @@ enum TFldType {
   ftFormula,
   ftObjTempl
 };
+// Fraction digits of a fixed-point field type; -1 for any other type.
+inline int FldTypeDecimals(TFldType AFldType) {
+  switch (AFldType) {
+    case ftNum182:
+      return 2;
+    case ftNum183:
+      return 3;
+    case ftNum184:
+      return 4;
+    default:
+      return -1;
+  }
+}
+
 enum TFKRule { fkNone, fkNoAction, fkCascade, fkSetNull };
 enum TFormulaFunc { ffNone, ffAdd, ffDed, ffMul, ffDiv, ffRate, ffCurD, ffCurU, ffParId };
 enum TFilterTreeType {

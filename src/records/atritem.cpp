@@ -20,19 +20,6 @@ double RoundFixed(double AValue, int ADigits) {
 
 namespace {
 
-int DecimalsOf(TFldType AType) {
-  switch (AType) {
-    case ftNum182:
-      return 2;
-    case ftNum183:
-      return 3;
-    case ftNum184:
-      return 4;
-    default:
-      return -1;
-  }
-}
-
 // 0 or false gives false, 1 or true gives true, compared in that order the way variants
 // compare: a text is read as a number first, then as a boolean word.
 bool BooleanOf(const Variant& AValue, bool& AResult) {
@@ -116,7 +103,7 @@ void TAtrItem::SetValue(const Variant& AValue) {
                 "TAtrItem.SetValue: Недопустимое значение \"%s\" для логического поля \"%s\"."),
             {v.toString(), Fld->Capt()});
       v = Variant(b);
-    } else if (const int digits = DecimalsOf(type); digits >= 0) {
+    } else if (const int digits = FldTypeDecimals(type); digits >= 0) {
       v = Variant(RoundFixed(v.toDouble(), digits));
     }
   }
