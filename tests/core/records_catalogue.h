@@ -20,34 +20,9 @@
 
 namespace rec {
 
-inline void Write(const QString& ASql, std::initializer_list<Variant> AValues = {}) {
-  auto s = DB->CreateIBSQLC();
-  s->SetSql(ASql);
-  int i = 0;
-  for (const Variant& v : AValues) s->SetParam(i++, v);
-  s->ExecQuery();
-}
-
-inline Variant Scalar(const QString& ASql, std::initializer_list<Variant> AValues = {}) {
-  auto s = DB->CreateIBSQLS();
-  s->SetSql(ASql);
-  int i = 0;
-  for (const Variant& v : AValues) s->SetParam(i++, v);
-  s->ExecQuery();
-  return s->Eof() ? Variant::Null() : s->Field(0);
-}
-
-template <class F>
-void InTransaction(F AWrites) {
-  DB->StartTransaction();
-  try {
-    AWrites();
-    DB->CommitTransaction();
-  } catch (...) {
-    DB->RollbackTransaction();
-    throw;
-  }
-}
+using ::InTransaction;
+using ::Scalar;
+using ::Write;
 
 // Keys clear of the initial database and of the demo application.
 struct Ids {

@@ -14,35 +14,9 @@
 
 namespace shop {
 
-// Runs one statement with numbered parameters (":0", ":1", ...) on the write transaction,
-// which the caller has started.
-inline void Write(const QString& ASql, std::initializer_list<Variant> AValues = {}) {
-  auto s = DB->CreateIBSQLC();
-  s->SetSql(ASql);
-  int i = 0;
-  for (const Variant& v : AValues) s->SetParam(i++, v);
-  s->ExecQuery();
-}
-
-inline Variant Scalar(const QString& ASql) {
-  auto s = DB->CreateIBSQLS();
-  s->SetSql(ASql);
-  s->ExecQuery();
-  return s->Eof() ? Variant::Null() : s->Field(0);
-}
-
-// Runs AWrites inside one write bracket.
-template <class F>
-void InTransaction(F AWrites) {
-  DB->StartTransaction();
-  try {
-    AWrites();
-    DB->CommitTransaction();
-  } catch (...) {
-    DB->RollbackTransaction();
-    throw;
-  }
-}
+using ::InTransaction;
+using ::Scalar;
+using ::Write;
 
 // Keys of the shop's catalogue rows and users. Keys are far above those of the initial
 // database so that the demo application never collides with them.

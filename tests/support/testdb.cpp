@@ -39,15 +39,22 @@ void DbTest::TearDown() {
 }
 
 void ExecWrite(const QString& ASql) {
-  DB->StartTransaction();
-  try {
-    auto s = DB->CreateIBSQLC();
-    s->SetSql(ASql);
-    s->ExecQuery();
-    s.reset();
-    DB->CommitTransaction();
-  } catch (...) {
-    DB->RollbackTransaction();
-    throw;
-  }
+  InTransaction([&] { Write(ASql); });
+}
+
+void Write(const QString& ASql, std::initializer_list<Variant> AValues) {
+  auto s = DB->CreateIBSQLC();
+  s->SetSql(ASql);
+  int i = 0;
+  for (const Variant& v : AValues) s->SetParam(i++, v);
+  s->ExecQuery();
+}
+
+Variant Scalar(const QString& ASql, std::initializer_list<Variant> AValues) {
+  auto s = DB->CreateIBSQLS();
+  s->SetSql(ASql);
+  int i = 0;
+  for (const Variant& v : AValues) s->SetParam(i++, v);
+  s->ExecQuery();
+  return s->Eof() ? Variant::Null() : s->Field(0);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <QString>
 #include <QTemporaryDir>
+#include <initializer_list>
 #include <memory>
 
 #include "db/tdb.h"
@@ -37,6 +38,26 @@ class DbTest : public ::testing::Test {
 
 // Runs a statement on the write transaction inside its own bracket (for test set-up).
 void ExecWrite(const QString& ASql);
+
+// Runs one statement with numbered parameters (":0", ":1", ...) on the write transaction,
+// which the caller has started.
+void Write(const QString& ASql, std::initializer_list<Variant> AValues = {});
+
+// The first column of the first row of a select on the read transaction (null for no row).
+Variant Scalar(const QString& ASql, std::initializer_list<Variant> AValues = {});
+
+// Runs AWrites inside one write bracket.
+template <class F>
+void InTransaction(F AWrites) {
+  DB->StartTransaction();
+  try {
+    AWrites();
+    DB->CommitTransaction();
+  } catch (...) {
+    DB->RollbackTransaction();
+    throw;
+  }
+}
 
 // Starts a second process that attaches to APath and holds it until the returned guard is
 // destroyed. Returns only once the attachment exists.
