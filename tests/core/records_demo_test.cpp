@@ -11,17 +11,17 @@
 #include "records/atritem.h"
 #include "records/currrate.h"
 #include "records/writebracket.h"
+#include "support/demodb.h"
 
 namespace {
 
 using rec::Scalar;
 
-class DemoRecords : public DbTest {
+class DemoRecords : public DemoDbTest {
  protected:
   void SetUp() override {
-    DbTest::SetUp();
-    DB->Load();
-    DB->CurrentUserId = 1;
+    DemoDbTest::SetUp();
+    LoginAs("zuvard");
   }
 
   static TObj* Obj(const char* ATable) { return DB->ObjList->GetObjByTable(ATable); }
@@ -39,9 +39,6 @@ class DemoRecords : public DbTest {
     TWriteBracket bracket;
     AAtr.Post();
     bracket.Commit();
-  }
-  static void LoginAs(const char* ALogin) {
-    ASSERT_TRUE(DB->Login(ALogin, MD5Hex(TestPassword(ALogin)))) << ALogin;
   }
   // The first deal in a currency, by its code.
   static int DealIn(const char* ACode) {
