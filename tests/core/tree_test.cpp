@@ -5,9 +5,9 @@
 #include <QStringList>
 #include <climits>
 
-#include "core/records_catalogue.h"
 #include "db/fbclient.h"
 #include "layouts/tree.h"
+#include "support/recordscatalogue.h"
 
 namespace {
 
