@@ -4,7 +4,10 @@
 // saving replaces every stored control). Prints the median time of each (goal: well under a
 // second each).
 #include <QCoreApplication>
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <functional>
 #include <vector>
 
 #include "benchutil.h"
@@ -91,6 +94,24 @@ void fillCard() {
   bracket.Commit();
 }
 
+// Median wall and processor time of ARuns calls, in milliseconds: the difference is mostly the
+// engine waiting for the disk (forced writes).
+struct TTimes {
+  double Wall, Cpu;
+};
+TTimes measure(const std::function<void()>& AFunc) {
+  std::vector<double> cpu;
+  const double wall = MedianSeconds(
+      [&] {
+        const std::clock_t start = std::clock();
+        AFunc();
+        cpu.push_back(double(std::clock() - start) / CLOCKS_PER_SEC);
+      },
+      kRuns);
+  std::sort(cpu.begin(), cpu.end());
+  return {wall * 1e3, cpu[cpu.size() / 2] * 1e3};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -104,38 +125,39 @@ int main(int argc, char** argv) {
 
   TObj* groups = db.ObjList->GetObjByTable("USRGRP");
   TTree tree;
-  const double treeLoad = MedianSeconds([&] { tree.Load(groups); }, kRuns);
-  const double treeAdd = MedianSeconds(
-      [&] {
-        auto item = tree.CreateTreeItem();
-        item->SetCapt(QStringLiteral("Новая"));
-        TTreeItem* parent = tree.RootTreeItem->TreeItemList[kGroups / 2];
-        tree.Add(parent, std::move(item));
-      },
-      kRuns);
-  const double treeDelete = MedianSeconds(
-      [&] {
-        TTreeItem* middle = tree.RootTreeItem->TreeItemList[kGroups / 2];
-        tree.Delete(middle->TreeItemList.Last());
-      },
-      kRuns);
+  const TTimes treeLoad = measure([&] { tree.Load(groups); });
+  const TTimes treeAdd = measure([&] {
+    auto item = tree.CreateTreeItem();
+    item->SetCapt(QStringLiteral("Новая"));
+    TTreeItem* parent = tree.RootTreeItem->TreeItemList[kGroups / 2];
+    tree.Add(parent, std::move(item));
+  });
+  const TTimes treeDelete = measure([&] {
+    TTreeItem* middle = tree.RootTreeItem->TreeItemList[kGroups / 2];
+    tree.Delete(middle->TreeItemList.Last());
+  });
 
   TCard card;
-  const double cardLoad = MedianSeconds([&] { card.LoadById(kCardId); }, kRuns);
-  const double cardSave = MedianSeconds(
-      [&] {
-        TWriteBracket bracket;
-        card.SaveTree();
-        bracket.Commit();
-      },
-      kRuns);
+  const TTimes cardLoad = measure([&] { card.LoadById(kCardId); });
+  const TTimes cardSave = measure([&] {
+    TWriteBracket bracket;
+    card.SaveTree();
+    bracket.Commit();
+  });
   card.LoadById(kCardId);
 
-  std::printf("hierarchy of %d groups: load %7.1f ms, add %7.1f ms, delete %7.1f ms\n",
-              int(NumberNestedSet(*tree.RootTreeItem, &TTreeItem::TreeItemList).size()),
-              treeLoad * 1e3, treeAdd * 1e3, treeDelete * 1e3);
-  std::printf("card of %d controls:   load %7.1f ms, save %7.1f ms (median of %d runs)\n",
-              int(NumberNestedSet(*card.RootCtrlTree, &TCtrlTree::CtrlTreeList).size()),
-              cardLoad * 1e3, cardSave * 1e3, kRuns);
+  auto row = [](const char* AWhat, const TTimes& ATimes) {
+    std::printf("  %-7s %8.1f ms wall %8.1f ms processor\n", AWhat, ATimes.Wall, ATimes.Cpu);
+  };
+  std::printf("hierarchy of %d groups (add and delete rewrite every row's bounds):\n",
+              int(NumberNestedSet(*tree.RootTreeItem, &TTreeItem::TreeItemList).size()));
+  row("load", treeLoad);
+  row("add", treeAdd);
+  row("delete", treeDelete);
+  std::printf("card of %d controls (save replaces every row):\n",
+              int(NumberNestedSet(*card.RootCtrlTree, &TCtrlTree::CtrlTreeList).size()));
+  row("load", cardLoad);
+  row("save", cardSave);
+  std::printf("(median of %d runs)\n", kRuns);
   return 0;
 }
