@@ -4,7 +4,6 @@
 
 #include <QDate>
 
-#include "core/records_catalogue.h"
 #include "db/fbclient.h"
 #include "meta/obj.h"
 #include "records/atr.h"
@@ -12,6 +11,7 @@
 #include "records/currrate.h"
 #include "records/writebracket.h"
 #include "support/demodb.h"
+#include "support/recordscatalogue.h"
 
 namespace {
 
@@ -160,7 +160,7 @@ TEST_F(DemoRecords, APaymentTakesTheClientOfItsDealAndAsksEachRateOnce) {
     const int dealId = DealIn(code);
     const Variant client = Scalar("select CLIENT_ID from DEAL where DEAL_ID = :0", {dealId});
     auto payment = Editor("DEALPAYM");
-    rec::DebugMessages debug;
+    DebugMessages debug;
     payment->SetDefaultValues(Link("DealPaym"), dealId);
     EXPECT_EQ(V(*payment, "CLIENT_ID"), client) << code;
     EXPECT_TRUE(payment->GetByField("CLIENT_ID")->ForInsert) << code;
@@ -186,7 +186,7 @@ TEST_F(DemoRecords, AnEditedDealWritesOnlyWhatChanged) {
   const int dealId = DealIn("EUR");
   auto deal = Editor("DEAL");
   deal->SetRecId(dealId);
-  rec::DebugMessages debug;
+  DebugMessages debug;
   Commit(*deal);
   EXPECT_TRUE(debug.Starting("Запрос обновления").size() == 1) << "prepared, not run";
   // Someone else renumbers the deal meanwhile; the note written here leaves the number alone.
