@@ -4,6 +4,7 @@
 #include "db/uihooks.h"
 #include "db/utils.h"
 #include "guitest.h"
+#include "support/debugmessages.h"
 #include "layouts/tbl.h"
 #include "meta/obj.h"
 #include "sql/filter.h"
@@ -69,19 +70,6 @@ TEST(TblGridRow, KeepsEveryKindOfValueAndItsCheckMark) {
   // Compact: a header, 16 bytes a value, the characters of the strings.
   EXPECT_LE(row.BlockSize(), 8 + 16 * 8 + 2 * QString("короче").size());
 }
-
-// A debug-message catcher.
-class Messages : public TUserInterface {
- public:
-  Messages() : FPrevious(UserInterface()) { SetUserInterface(this); }
-  ~Messages() override { SetUserInterface(FPrevious); }
-  void ShowError(const QString& AText, QObject*) override { Texts << AText; }
-  void ShowMessage(const QString& AText) override { Texts << AText; }
-  QStringList Texts;
-
- private:
-  TUserInterface* FPrevious;
-};
 
 class TblModelTest : public DemoGuiTest {
  protected:
@@ -300,12 +288,11 @@ TEST_F(TblModelTest, ALinkLayoutListsTheChildrenOfTheParentRecord) {
 
 TEST_F(TblModelTest, ShowsTheThreeStatementsBeforeRunningThem) {
   LoginAs("sokolova");
-  Messages messages;
-  ShowDebMsg = true;
+  DebugMessages messages;
   OpenOn(Obj("DEAL"));
-  ASSERT_EQ(messages.Texts.size(), 1);
+  ASSERT_EQ(messages.Messages.size(), 1);
   const QString caption = Obj("DEAL")->Capt();
-  EXPECT_EQ(messages.Texts[0], "Запрос ВЫБОРКИ для таблицы объекта \"" + caption + "\"\r\r" +
+  EXPECT_EQ(messages.Messages[0], "Запрос ВЫБОРКИ для таблицы объекта \"" + caption + "\"\r\r" +
                                    Model->IBSQLSelect().Sql() +
                                    "\r\rЗапрос РЕФРЕША записи для объекта \"" + caption + "\"\r\r" +
                                    Model->RefreshSQL().GetSelectSQL() +
