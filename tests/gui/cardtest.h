@@ -1,0 +1,32 @@
+#pragma once
+// Card windows on a copy of the demo database, logged in as a demo user.
+
+#include <QWidget>
+#include <memory>
+
+#include "db/tdb.h"
+#include "guitest.h"
+#include "support/testdb.h"
+
+class TCard;
+class TCtrlTree;
+class TObj;
+
+class CardTest : public GuiTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  void LoginAs(const char* ALogin);
+  static TObj* Obj(const char* ATable);
+  // The smallest key of ATable's rows that satisfy AWhere.
+  static int FirstId(const char* ATable, const char* AWhere = "1 = 1");
+
+  TestDatabase File;
+  std::unique_ptr<TDB> Db;
+  QWidget Main;
+};
+
+// Adds a node of AType under AParent (the root when none) of an in-memory card.
+TCtrlTree* AddNode(TCard& ACard, TCtrlTree* AParent, TCtrlType AType, const char* AField, int ATop,
+                   const char* ACapt = nullptr);
