@@ -1,7 +1,6 @@
 #include "ui/wincard.h"
 
 #include <QResizeEvent>
-#include <map>
 
 #include "db/tdb.h"
 #include "layouts/card.h"
@@ -16,28 +15,10 @@
 
 namespace {
 
-std::map<QString, TWinCardCreator>& Registry() {
-  static std::map<QString, TWinCardCreator> registry;
-  return registry;
-}
-
 template <class T>
-TWinCardCreator Creator() {
-  return [](QWidget* AOwner, QWidget* AParentPosition, TObj* AObj, QWidget* AParent) {
-    return std::make_unique<T>(AOwner, AParentPosition, AObj, AParent);
-  };
-}
-
-// The cards of the catalogue rows this folder knows; the configurator adds its own.
-void RegisterOwnCards() {
-  static const bool done = [] {
-    Registry().emplace(QStringLiteral("USR"), Creator<TWinCardUsr>());
-    Registry().emplace(QStringLiteral("CARD"), Creator<TWinCardCard>());
-    Registry().emplace(QStringLiteral("TBL"), Creator<TWinCardTbl>());
-    Registry().emplace(QStringLiteral("DETBOOK"), Creator<TWinCardDetBook>());
-    return true;
-  }();
-  Q_UNUSED(done);
+std::unique_ptr<TWinCard> Make(QWidget* AOwner, QWidget* AParentPosition, TObj* AObj,
+                               QWidget* AParent) {
+  return std::make_unique<T>(AOwner, AParentPosition, AObj, AParent);
 }
 
 }  // namespace
@@ -199,19 +180,25 @@ void TWinCardDetBook::CreateWinAtr() {
   WinAtr->Init(Card.get());
 }
 
-void RegisterWinCard(const QString& ATable, TWinCardCreator ACreator) {
-  RegisterOwnCards();
-  Registry()[ATable] = std::move(ACreator);
+TRegistry<TWinCardCreator>& WinCardRegistry() {
+  static TRegistry<TWinCardCreator> registry;
+  return registry;
 }
 
 std::unique_ptr<TWinCard> CreateWinCard(QWidget* AOwner, QWidget* AParentPosition, TObj* AObj,
                                         QWidget* AParent) {
-  RegisterOwnCards();
-  if (AObj) {
-    const auto it = Registry().find(AObj->Table());
-    if (it != Registry().end()) return it->second(AOwner, AParentPosition, AObj, AParent);
-  }
-  return std::make_unique<TWinCard>(AOwner, AParentPosition, AObj, AParent);
+  const QString table = AObj ? AObj->Table() : QString();
+  if (const TWinCardCreator* creator = WinCardRegistry().Find(table))
+    return (*creator)(AOwner, AParentPosition, AObj, AParent);
+  if (table == QLatin1String("USR"))
+    return Make<TWinCardUsr>(AOwner, AParentPosition, AObj, AParent);
+  if (table == QLatin1String("CARD"))
+    return Make<TWinCardCard>(AOwner, AParentPosition, AObj, AParent);
+  if (table == QLatin1String("TBL"))
+    return Make<TWinCardTbl>(AOwner, AParentPosition, AObj, AParent);
+  if (table == QLatin1String("DETBOOK"))
+    return Make<TWinCardDetBook>(AOwner, AParentPosition, AObj, AParent);
+  return Make<TWinCard>(AOwner, AParentPosition, AObj, AParent);
 }
 
 bool InputStrCard(const QString& ACaption, QString& AValue, QWidget* AOwner,

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "db/variant.h"
+#include "ui/registry.h"
 
 namespace fb {
 class Statement;
@@ -113,11 +114,11 @@ class TWinCardDetBook : public TWinCard {
   void CreateWinAtr() override;
 };
 
-// The card factory: the card class by the object's table. Folders above this one (the
-// configurator's object, field and link cards) register theirs at start-up.
+// The card factory: the card class by the object's table. The cards of the configurator's
+// objects, fields and links live above this folder; app registers them at start-up.
 using TWinCardCreator = std::function<std::unique_ptr<TWinCard>(
     QWidget* AOwner, QWidget* AParentPosition, TObj* AObj, QWidget* AParent)>;
-void RegisterWinCard(const QString& ATable, TWinCardCreator ACreator);
+TRegistry<TWinCardCreator>& WinCardRegistry();
 std::unique_ptr<TWinCard> CreateWinCard(QWidget* AOwner, QWidget* AParentPosition, TObj* AObj,
                                         QWidget* AParent = nullptr);
 

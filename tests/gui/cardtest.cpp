@@ -1,17 +1,13 @@
 #include "cardtest.h"
 
 #include "db/uihooks.h"
-#include "db/utils.h"
 #include "layouts/card.h"
 #include "meta/obj.h"
 #include "ui/dialogs.h"
 
 void CardTest::SetUp() {
-  Db = std::make_unique<TDB>();
-  Db->SetDatabaseName(File.Path());
-  Db->Connect();
-  Db->Load();
-  LoginAs("zuvard");
+  DemoGuiTest::SetUp();
+  LoginAs(QStringLiteral("zuvard"));
   Main.setGeometry(40, 40, 800, 600);
   Main.show();
   SetMainWindow(&Main);
@@ -19,14 +15,7 @@ void CardTest::SetUp() {
 
 void CardTest::TearDown() {
   SetMainWindow(nullptr);
-  if (Db->InTransaction()) Db->RollbackTransaction();
-  if (Db->Connected()) Db->Disconnect();
-  Db.reset();
-  GuiTest::TearDown();
-}
-
-void CardTest::LoginAs(const char* ALogin) {
-  ASSERT_TRUE(DB->Login(ALogin, MD5Hex(TestPassword(ALogin)))) << ALogin;
+  DemoGuiTest::TearDown();
 }
 
 TObj* CardTest::Obj(const char* ATable) {

@@ -6,24 +6,21 @@
 
 #include "db/tdb.h"
 #include "guitest.h"
-#include "support/testdb.h"
+#include "support/demodb.h"
 
 class TCard;
 class TCtrlTree;
 class TObj;
 
-class CardTest : public GuiTest {
+class CardTest : public DemoGuiTest {
  protected:
   void SetUp() override;
   void TearDown() override;
 
-  void LoginAs(const char* ALogin);
   static TObj* Obj(const char* ATable);
   // The smallest key of ATable's rows that satisfy AWhere.
   static int FirstId(const char* ATable, const char* AWhere = "1 = 1");
 
-  TestDatabase File;
-  std::unique_ptr<TDB> Db;
   QWidget Main;
 };
 

@@ -312,6 +312,16 @@ TEST_F(CardWindow, TheFactoryChoosesTheCardClassByTable) {
   EXPECT_NE(qobject_cast<TWinCardCard*>(CreateWinCard(&Main, &Main, Obj("CARD")).get()), nullptr);
   EXPECT_NE(qobject_cast<TWinCardTbl*>(CreateWinCard(&Main, &Main, Obj("TBL")).get()), nullptr);
   EXPECT_STREQ(CreateWinCard(&Main, &Main, Obj("DEAL"))->metaObject()->className(), "TWinCard");
+  // A class registered from above for a table wins.
+  int made = 0;
+  WinCardRegistry().Register("DEAL",
+                             [&](QWidget* AOwner, QWidget* APos, TObj* AObj, QWidget* AParent) {
+                               ++made;
+                               return std::make_unique<TWinCardTbl>(AOwner, APos, AObj, AParent);
+                             });
+  EXPECT_NE(qobject_cast<TWinCardTbl*>(CreateWinCard(&Main, &Main, Obj("DEAL")).get()), nullptr);
+  WinCardRegistry().Clear();
+  EXPECT_EQ(made, 1);
 }
 
 TEST_F(CardWindow, InputStrCardGivesTheTextOnOkAndKeepsTheValueOnCancel) {
