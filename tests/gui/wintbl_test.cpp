@@ -1,5 +1,7 @@
 #include <QAbstractItemModelTester>
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTest>
 
 #include "db/utils.h"
@@ -328,6 +330,111 @@ TEST_F(WinTblTest, CheckedRowsEditableCellsAndRowValues) {
                        "\" не найдено поле \"" + Obj("DEAL")->GetFldByField("DEAL_RATE")->Capt() +
                        "\"."));
   Guarded([&] { Grid->GetDataByIndexFld(0, Obj("DEAL")->GetFldByField("DEAL_RATE")); })();
+}
+
+TEST_F(WinTblTest, TheFilterFormMakesContainingAndEqualConditionsFromWhatWasChanged) {
+  LoginAs("sokolova");
+  OpenGrid("DEAL");
+  Grid->GotoEnd();
+  const int all = Grid->Count();
+  const Variant sum = Scalar("select first 1 DEAL_SUM from DEAL where DEAL_SUM > 0");
+  auto filterRoot = [&] { return Grid->Model->Filter().RootFilterTree.get(); };
+  ModalScript script;
+  // Untouched: no filter.
+  script.Then([](QDialog& AForm) { Press(AForm, btOk); });
+  Key(Qt::Key_F3);
+  EXPECT_EQ(filterRoot(), nullptr);
+  Grid->GotoEnd();
+  EXPECT_EQ(Grid->Count(), all);
+
+  // Text contains, a number equals.
+  script.Then([&](QDialog& AForm) {
+    Edit(AForm, "DEAL_NUM")->setText("0");
+    Item(AForm, "DEAL_SUM")->SetValue(sum);
+    Press(AForm, btOk);
+  });
+  Key(Qt::Key_F3);
+  ASSERT_NE(filterRoot(), nullptr);
+  EXPECT_EQ(filterRoot()->FilterTreeType(), fttAnd);
+  ASSERT_EQ(filterRoot()->FilterTreeList.Count(), 2);
+  const TFilterTree* num = filterRoot()->FilterTreeList[0];
+  const TFilterTree* equal = filterRoot()->FilterTreeList[1];
+  EXPECT_EQ(num->Fld()->Field(), "DEAL_NUM");
+  EXPECT_EQ(num->FilterTreeType(), fttContaining);
+  EXPECT_EQ(num->Value(), Variant("0"));
+  EXPECT_EQ(equal->Fld()->Field(), "DEAL_SUM");
+  EXPECT_EQ(equal->FilterTreeType(), fttEqual);
+  EXPECT_EQ(equal->Value(), sum);
+  Grid->GotoEnd();
+  EXPECT_EQ(
+      Grid->Count(),
+      Int("select count(*) from DEAL where DEAL_NUM containing '0' and DEAL_SUM = :0", {sum}));
+  // The form keeps what was entered; "Очистить" empties it and removes the filter.
+  script.Then([&](QDialog& AForm) {
+    EXPECT_EQ(Edit(AForm, "DEAL_NUM")->text(), "0");
+    Press(AForm, btClear);
+    Press(AForm, btOk);
+  });
+  Key(Qt::Key_F3);
+  EXPECT_EQ(filterRoot(), nullptr);
+  // Cancel changes nothing.
+  script.Then([&](QDialog& AForm) {
+    Edit(AForm, "DEAL_NUM")->setText("1");
+    Press(AForm, btCancel);
+  });
+  Key(Qt::Key_F3);
+  EXPECT_EQ(filterRoot(), nullptr);
+}
+
+TEST_F(WinTblTest, AGrayedCheckBoxOfTheFilterFormGivesNoCondition) {
+  LoginAs("zuvard");
+  OpenGrid("CURR");
+  ModalScript script;
+  script.Then([&](QDialog& AForm) {
+    auto* base = qobject_cast<QCheckBox*>(Item(AForm, "CURR_BASE")->WinControl.data());
+    ASSERT_NE(base, nullptr);
+    EXPECT_EQ(base->checkState(), Qt::PartiallyChecked);
+    base->setCheckState(Qt::Checked);
+    base->setCheckState(Qt::PartiallyChecked);
+    Edit(AForm, "CURR_CODE")->setText("U");
+    Press(AForm, btOk);
+  });
+  Key(Qt::Key_F3);
+  const TFilterTree* root = Grid->Model->Filter().RootFilterTree.get();
+  ASSERT_NE(root, nullptr);
+  ASSERT_EQ(root->FilterTreeList.Count(), 1);
+  EXPECT_EQ(root->FilterTreeList[0]->Fld()->Field(), "CURR_CODE");
+}
+
+TEST_F(WinTblTest, ARowDroppedOnAnotherGroupMovesThereAndLeavesTheGrid) {
+  LoginAs("sokolova");
+  const int group =
+      Int("select first 1 PRODGRP_ID from PROD group by PRODGRP_ID "
+          "having count(*) > 1 order by PRODGRP_ID");
+  const int other = Int("select min(PRODGRP_ID) from PRODGRP where PRODGRP_ID <> :0", {group});
+  OpenGrid("PROD", false);
+  Grid->AttachGroupTree();
+  EXPECT_TRUE(Grid->DragFrom());
+  Grid->SetGroupId(group);
+  Grid->Open();
+  Grid->GotoEnd();
+  const int count = Grid->Count();
+  EXPECT_EQ(count, Int("select count(*) from PROD where PRODGRP_ID = :0", {group}));
+  Grid->SetRecId(Grid->Model->RecIdAt(0));
+  const Variant moved = Grid->RecId();
+  ASSERT_TRUE(Grid->CanDrag());
+  // Onto its own group: nothing happens.
+  Grid->DropOnGroup(group);
+  EXPECT_EQ(Grid->Count(), count);
+  Grid->DropOnGroup(other);
+  EXPECT_EQ(Scalar("select PRODGRP_ID from PROD where PROD_ID = :0", {moved}), Variant(other));
+  EXPECT_EQ(Grid->Count(), count - 1);
+  EXPECT_EQ(Focused(), 0);
+  EXPECT_NE(Grid->RecId(), moved);
+  EXPECT_FALSE(DB->InTransaction());
+  // The dragged row carries its record's key.
+  std::unique_ptr<QMimeData> mime(Grid->Model->mimeData({Grid->Model->index(0, 0)}));
+  EXPECT_EQ(mime->data(TTblModel::kRecIdMime), Grid->RecId().toString().toLatin1());
 }
 
 }  // namespace
