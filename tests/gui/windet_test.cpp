@@ -55,7 +55,7 @@ TEST_F(WinDetTest, ADealShowsItsChildrenInOneTabPerLinkOfItsBook) {
   auto card = DealCard(deal);
   TWinDetBook* book = card->WinDetBook;
   ASSERT_NE(book, nullptr);
-  ASSERT_NE(card->Sp, nullptr);
+  ASSERT_FALSE(card->Sp.isNull());
   const QStringList children{"DEALPROD", "DEALPAYM", "DEALSHIP"};
   ASSERT_EQ(book->Count(), children.size());
   ASSERT_EQ(book->pc->count(), children.size());
