@@ -157,8 +157,12 @@ QDate Variant::toDate() const {
     }
     case Type::Int:
     case Type::Double:
-    case Type::Fixed:
-      return QDate(1899, 12, 30).addDays(toInt());
+    case Type::Fixed: {
+      // A day count beyond the calendar gives no date.
+      const QDate d = QDate(1899, 12, 30).addDays(toInt());
+      if (d.isValid()) return d;
+      break;
+    }
     default:
       break;
   }

@@ -124,22 +124,24 @@ TEST_F(Statements, OutOfRangeParametersRaiseInsteadOfWrapping) {
   auto s = DB->CreateIBSQLS();
   const QString outOfRange =
       QString::fromUtf8("Значение параметра \"V\" вне допустимого диапазона.");
+  const QString noDate = "Could not convert variant of type (Integer) into type (Date)";
   struct Case {
     const char* sql;
     Variant value;
+    QString error;
   } cases[] = {
       // 10^17 scaled by 100 wraps a 64-bit integer to a negative number: every row matched.
-      {"select count(*) from TST where TST_N2 < :V", qint64(100000000000000000)},
-      {"select count(*) from TST where TST_N4 < :V", qint64(1000000000000000)},
-      {"select count(*) from TST where TST_N2 < :V", 1e17},
-      {"select count(*) from TST where TST_D < :V", qint64(1) << 40},
-      {"select count(*) from TST where TST_D < :V", -700000},  // before the year 1
-      {"select count(*) from TST where TST_D < :V", 3000000},  // after the year 9999
+      {"select count(*) from TST where TST_N2 < :V", qint64(100000000000000000), outOfRange},
+      {"select count(*) from TST where TST_N4 < :V", qint64(1000000000000000), outOfRange},
+      {"select count(*) from TST where TST_N2 < :V", 1e17, outOfRange},
+      {"select count(*) from TST where TST_D < :V", qint64(1) << 40, noDate},
+      {"select count(*) from TST where TST_D < :V", -700000, outOfRange},  // before the year 1
+      {"select count(*) from TST where TST_D < :V", 3000000, outOfRange},  // after the year 9999
   };
   for (const Case& c : cases) {
     s->SetSql(c.sql);
     s->SetParam("V", c.value);
-    EXPECT_EQ(ErrorOf([&] { s->ExecQuery(); }), outOfRange)
+    EXPECT_EQ(ErrorOf([&] { s->ExecQuery(); }), c.error)
         << c.sql << " " << c.value.toString().toStdString();
   }
   // Within range the same parameters work: an integer as a date counts days from 30.12.1899.
