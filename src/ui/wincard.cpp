@@ -242,6 +242,18 @@ std::unique_ptr<TWinCard> CreateWinCard(QWidget* AOwner, QWidget* AParentPositio
   return Make<TWinCard>(AOwner, AParentPosition, AObj, AParent);
 }
 
+int ShowRecordCard(QWidget* AOwner, QWidget* AParentPosition, TObj* AObj, const Variant& AId,
+                   TCardChange AOnCardChange, TObjLink* AObjLink, const Variant& AParentId) {
+  std::unique_ptr<TWinCard> card = CreateWinCard(AOwner, AParentPosition, AObj);
+  card->Init();
+  if (AId.isAssigned())
+    card->SetRecId(static_cast<int>(AId.toInt()));
+  else
+    card->InitDefaultValues(AObjLink, AParentId);
+  card->OnCardChange = std::move(AOnCardChange);
+  return card->ShowModalCard();
+}
+
 bool InputStrCard(const QString& ACaption, QString& AValue, QWidget* AOwner,
                   QWidget* AParentPosition) {
   TWinCard card(AOwner, AParentPosition, nullptr);

@@ -132,6 +132,13 @@ TRegistry<TWinCardCreator>& WinCardRegistry();
 std::unique_ptr<TWinCard> CreateWinCard(QWidget* AOwner, QWidget* AParentPosition, TObj* AObj,
                                         QWidget* AParent = nullptr);
 
+// Opens a record of AObj in the user's card, modally, as the grids do: record AId, or a new
+// record (AId null) as a child of AParentId through AObjLink when given. Returns the card's
+// modal result; AOnCardChange hears of every save.
+int ShowRecordCard(QWidget* AOwner, QWidget* AParentPosition, TObj* AObj, const Variant& AId,
+                   TCardChange AOnCardChange = {}, TObjLink* AObjLink = nullptr,
+                   const Variant& AParentId = Variant::Null());
+
 // Asks for one line of text on the "EditStr" card; true and the new text when closed with OK,
 // AValue unchanged otherwise.
 bool InputStrCard(const QString& ACaption, QString& AValue, QWidget* AOwner,
