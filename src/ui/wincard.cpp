@@ -83,6 +83,7 @@ void TWinCard::BuildForm() {
     Sp->addWidget(AtrPanel);
     Sp->addWidget(WinDetBook);
     heightDet = Card->HeightDet() + Sp->handleWidth();
+    Sp->setGeometry(0, 0, width, heightAtr + heightDet);
     Sp->setSizes({heightAtr, Card->HeightDet()});
     connect(Sp, &QSplitter::splitterMoved, this, [this](int APos) {
       const int snapped = SnapCardSplitter(APos);
@@ -128,6 +129,8 @@ void TWinCard::CreateWinAtr() {
 void TWinCard::resizeEvent(QResizeEvent* AEvent) {
   QDialog::resizeEvent(AEvent);
   if (!WinBotBtns) return;
+  QWidget* upper = Sp ? static_cast<QWidget*>(Sp) : AtrPanel;
+  upper->setGeometry(0, 0, width(), height() - WinBotBtns->Height());
   if (isWindow()) {
     const int b = WinBotBtns->Height();
     const QSize snapped(SnapCardWidth(0, width()), SnapCardHeight(0, height(), b, Sp != nullptr));
@@ -136,8 +139,6 @@ void TWinCard::resizeEvent(QResizeEvent* AEvent) {
       return;
     }
   }
-  QWidget* upper = Sp ? static_cast<QWidget*>(Sp) : AtrPanel;
-  upper->setGeometry(0, 0, width(), height() - WinBotBtns->Height());
 }
 
 int TWinCard::HeightAtr() const {
