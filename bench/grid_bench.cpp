@@ -104,6 +104,7 @@ qint64 ownSize(const QList<Variant>& ARow) {
     switch (v.type()) {
       case Variant::Type::Int:
       case Variant::Type::Double:
+      case Variant::Type::Fixed:
         size += 8;
         break;
       case Variant::Type::Date:
