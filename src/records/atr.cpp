@@ -1,5 +1,7 @@
 #include "records/atr.h"
 
+#include <QScopeGuard>
+
 #include "db/fbclient.h"
 #include "db/tdb.h"
 #include "db/uihooks.h"
@@ -120,12 +122,17 @@ void TAtr::LoadRow(bool AAggregatesOnly, const char* AMethod) {
 void TAtr::SetRecId(int AId) {
   if (!FObj) RaiseExceptionPos(QStringLiteral("TAtr.SetRecId: Объект не указан."));
   InitFormulas(nullptr);
+  // A record that is missing or hidden from the user leaves the editor on the record it had:
+  // the key filter is what the next update writes to.
+  const Variant previous = PKFilter->RootFilterTree->Value();
+  auto restoreKey = qScopeGuard([&] { PKFilter->RootFilterTree->SetValue(previous); });
   PKFilter->RootFilterTree->SetValue(AId);
   if (PrepareSelect(false)) {
     LoadRow(false, "SetRecId");
   } else {
     FAccOwn = FAccGrp = FAccUsr = Variant::Null();
   }
+  restoreKey.dismiss();
   SetModifiedFalse();
   New = false;
   FRecId = AId;
@@ -292,11 +299,11 @@ void TAtr::Post() {
   }
   CheckAcc(aEdit);
   CheckUpdate();
+  PKFilter->RootFilterTree->SetValue(FRecId);
   if (!PrepareUpdate()) return;
   for (const auto& item : FItems)
     if (item->ForUpdate()) SetParam(item.get());
-  SQL->SetParams(*IBSQLC);
-  IBSQLC->ExecQuery();
+  SQL->ExecRecord(*IBSQLC, FRecId);
 }
 
 // ---------------------------------------------------------------- copying

@@ -496,3 +496,13 @@ void TSQL::SetParams(fb::Statement& AIBSQL) const {
   for (const TFilter* filter : *FFilterList)
     if (filter->RootFilterTree) bind(*filter->RootFilterTree);
 }
+
+void TSQL::ExecRecord(fb::Statement& AIBSQL, int AId) const {
+  CheckObj();
+  SetParams(AIBSQL);
+  AIBSQL.ExecQuery();
+  if (AIBSQL.RowsAffected() == 0)
+    RaiseExceptionPosFmt(
+        QStringLiteral("Запись объекта \"%s\" с кодом %d не найдена: возможно, ее уже удалили."),
+        {FObj->Capt(), AId});
+}
