@@ -104,6 +104,7 @@ void TDB::Connect() {
 void TDB::Disconnect() {
   FConnection->Detach();
   FConnected = false;
+  FAdminOf = 0;
 }
 
 void TDB::StartTransaction() {
@@ -148,7 +149,23 @@ bool TDB::Login(const Variant& ALog, const Variant& APas) {
     CurrentUserId = 0;
     CurrentUserName.clear();
   }
+  FAdminOf = 0;
+  // Asked at once, so that a database without the flag fails the login, not a later menu.
+  if (found) IsAdmin();
   return found;
+}
+
+bool TDB::IsAdmin() {
+  if (!FConnected || CurrentUserId == 0) return false;
+  if (FAdminOf != CurrentUserId) {
+    auto s = CreateIBSQLS();
+    s->SetSql(QStringLiteral("select USR_ADMIN from USR where USR_ID = :USR_ID"));
+    s->SetParam(QStringLiteral("USR_ID"), CurrentUserId);
+    s->ExecQuery();
+    FAdmin = !s->Eof() && VarAsBool(s->Field(0));
+    FAdminOf = CurrentUserId;
+  }
+  return FAdmin;
 }
 
 void TDB::ErrorHook(const std::exception_ptr& AError) {

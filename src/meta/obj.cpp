@@ -1,5 +1,7 @@
 #include "meta/obj.h"
 
+#include <QStringList>
+
 #include "db/format.h"
 #include "db/tdb.h"
 #include "db/utils.h"
@@ -365,8 +367,15 @@ bool TObj::CanAcc(const Variant& AOwn, const Variant& AGrp, const Variant& AUsr,
   return AAcc <= level;
 }
 
+bool TObj::CanAccMeta(TAcc AAcc) const {
+  static const QStringList kKeptByEveryUser = {QStringLiteral("ST"), QStringLiteral("STROWPT"),
+                                               QStringLiteral("STCOLPT"),
+                                               QStringLiteral("STDATPT")};
+  return AAcc <= aReadCard || kKeptByEveryUser.contains(Table()) || DB->IsAdmin();
+}
+
 void TObj::CheckAdd() const {
-  if (!Meta() && !FUOA->AddNew())
+  if (Meta() ? !CanAccMeta(aFull) : !FUOA->AddNew())
     RaiseExceptionPosFmt(QStringLiteral("У вас нет доступа добавлять записи в объект \"%s\"."),
                          {Capt()});
 }

@@ -183,6 +183,9 @@ class TObj : public TSObj {
   void ReadAcc();
   TFld* GetAccFld() const;
   bool CanAcc(const Variant& AOwn, const Variant& AGrp, const Variant& AUsr, TAcc AAcc) const;
+  // The rows of a catalogue object carry no rights: every user reads them, only administrators
+  // add, change or delete them (the summary tables excepted, which every user keeps).
+  bool CanAccMeta(TAcc AAcc) const;
   void CheckAdd() const;
   TUOA* UOA() const { return FUOA.get(); }
 

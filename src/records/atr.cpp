@@ -202,7 +202,7 @@ void TAtr::CheckUpdate() {
 }
 
 bool TAtr::CanAcc(TAcc AAcc) const {
-  if (FObj->Meta()) return true;
+  if (FObj->Meta()) return FObj->CanAccMeta(AAcc);
   return FObj->CanAcc(FAccOwn, FAccGrp, FAccUsr, AAcc);
 }
 

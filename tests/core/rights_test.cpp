@@ -131,4 +131,105 @@ TEST_F(Rights, WritingARecordThatIsGoneIsAnError) {
   EXPECT_EQ(Scalar("select count(*) from CLIENT where CLIENT_ID = :0", {other}), Variant(0));
 }
 
+// ---------------------------------------------------------------- catalogue rows
+
+TEST_F(Rights, OnlyAnAdministratorChangesCatalogueRows) {
+  const int ivanov = UserId("ivanov");
+  const Variant client = Obj("CLIENT")->Id();
+  const Variant before =
+      Scalar("select NOOWNACC_ID from UOA where USR_ID = :0 and OBJ_ID = :1", {ivanov, client});
+  auto visibleClients = [&] {
+    TSQL select;
+    select.SetObj(Obj("CLIENT"));
+    select.AddFld(Obj("CLIENT")->PKFld);
+    auto s = DB->CreateIBSQLS();
+    s->SetSql(select.GetSelectSQL());
+    int n = 0;
+    for (s->ExecQuery(); !s->Eof(); s->Next()) ++n;
+    return n;
+  };
+  LoginAs("ivanov");
+  const int visible = visibleClients();
+
+  // His own rights: neither through their settings nor through a record editor.
+  TUOA uoa;
+  uoa.Load(ivanov, client);
+  uoa.SetNoOwn(aFull);
+  EXPECT_EQ(ErrorOf([&] { InTransaction([&] { uoa.Save(); }); }),
+            "У вас нет доступа редактировать эту запись объекта \"Доступ к объекту\".");
+  auto added = Editor("UOA");
+  added->SetDefaultValues();
+  added->GetByField("USR_ID")->SetValue(ivanov);
+  added->GetByField("OBJ_ID")->SetValue(Obj("DEALPROD")->Id());
+  EXPECT_EQ(ErrorOf([&] { Commit(*added); }),
+            "У вас нет доступа добавлять записи в объект \"Доступ к объекту\".");
+  EXPECT_EQ(
+      Scalar("select NOOWNACC_ID from UOA where USR_ID = :0 and OBJ_ID = :1", {ivanov, client}),
+      before);
+  EXPECT_EQ(visibleClients(), visible);
+
+  // Catalogue rows his windows show are his to read, not to change.
+  auto user = Editor("USR");
+  user->SetRecId(ivanov);
+  EXPECT_TRUE(user->CanAcc(aReadCard));
+  EXPECT_FALSE(user->CanAcc(aEdit));
+  EXPECT_FALSE(user->CanAcc(aFull));
+  user->GetByField("USR_NAME")->SetValue("Иванов-главный");
+  EXPECT_EQ(ErrorOf([&] { Commit(*user); }),
+            "У вас нет доступа редактировать эту запись объекта \"Пользователь\".");
+
+  // Summary tables are kept by every user.
+  auto report = Editor("ST");
+  report->SetDefaultValues();
+  report->GetByField("ST_NAME")->SetValue("Мои сделки");
+  Commit(*report);
+  EXPECT_EQ(Scalar("select ST_NAME from ST where ST_ID = :0", {report->RecId()}),
+            Variant("Мои сделки"));
+
+  // The administrator changes them.
+  LoginAs("zuvard");
+  InTransaction([&] { uoa.Save(); });
+  EXPECT_EQ(
+      Scalar("select NOOWNACC_ID from UOA where USR_ID = :0 and OBJ_ID = :1", {ivanov, client}),
+      DB->AccToCode(aFull));
+}
+
+TEST_F(Rights, TheFirstUserIsTheOnlyAdministratorOfTheDemo) {
+  EXPECT_FALSE(DB->IsAdmin());
+  struct Case {
+    const char* Login;
+    bool Admin;
+  };
+  for (const Case& c : {Case{"zuvard", true}, Case{"sokolova", false}, Case{"ivanov", false},
+                        Case{"orlova", false}, Case{"zuvard", true}}) {
+    LoginAs(c.Login);
+    EXPECT_EQ(DB->IsAdmin(), c.Admin) << c.Login;
+  }
+  EXPECT_EQ(Scalar("select min(USR_ID) from USR"), Variant(1));
+  EXPECT_FALSE(DB->Login("zuvard", MD5Hex("не тот")));
+  EXPECT_FALSE(DB->IsAdmin());
+  LoginAs("zuvard");
+  DB->Disconnect();
+  EXPECT_FALSE(DB->IsAdmin());
+  DB->Connect();
+
+  // The flag is a field of the catalogue, off by default, on the user card and in no table.
+  TFld* flag = Obj("USR")->GetFldByField("USR_ADMIN");
+  ASSERT_NE(flag, nullptr);
+  EXPECT_EQ(flag->FldType(), ftBoolean);
+  EXPECT_TRUE(flag->Def0());
+  EXPECT_TRUE(flag->NoTbl());
+  EXPECT_FALSE(flag->NoCrd());
+  EXPECT_EQ(Scalar("select count(*) from CTRLTREE T join CARD C on C.CARD_ID = T.CARD_ID "
+                   "where C.OBJ_ID = :0 and C.CARD_DEFAULT = 1 and T.FLD_ID = :1",
+                   {Obj("USR")->Id(), flag->Id()}),
+            Variant(1));
+  EXPECT_EQ(Scalar("select count(*) from CTRLTREE T join CARD C on C.CARD_ID = T.CARD_ID "
+                   "where C.CARD_SID = 'Auth' and T.FLD_ID = :0",
+                   {flag->Id()}),
+            Variant(0));
+  ExecWrite("insert into USR (USR_ID, USR_LOGIN) values (100, 'new')");
+  EXPECT_EQ(Scalar("select USR_ADMIN from USR where USR_ID = 100"), Variant(0));
+}
+
 }  // namespace
