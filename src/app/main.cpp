@@ -5,6 +5,7 @@
 #include <csignal>
 
 #include "app/mainform.h"
+#include "app/registrations.h"
 #include "db/fbclient.h"
 #include "ui/application.h"
 #include "ui/dialogs.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
   TGuiUserInterface ui;
   SetUserInterface(&ui);
   catchTerminateSignals();
+  RegisterWindowClasses();
   int result;
   {
     TMainForm form;

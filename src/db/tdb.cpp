@@ -39,27 +39,6 @@ void DebMsgFmt(const QString& AFormat, std::initializer_list<Variant> AArgs) {
   DebMsg(Format(AFormat, AArgs));
 }
 
-TDB::TDB() {
-  ObjList = std::make_unique<TObjList>();
-  FConnection = CreateIBDB();
-  FTransS = CreateIBTRS();
-  FTransC = CreateIBTRC();
-  IBSQLS = CreateIBSQLS();
-  IBSQLC = CreateIBSQLC();
-  DB = this;
-  RegisterCodeTables();
-}
-
-TDB::~TDB() {
-  ObjList.reset();
-  IBSQLS.reset();
-  IBSQLC.reset();
-  FTransS.reset();
-  FTransC.reset();
-  FConnection.reset();
-  if (DB == this) DB = nullptr;
-}
-
 std::unique_ptr<fb::Attachment> TDB::CreateIBDB() {
   return std::make_unique<fb::Attachment>();
 }
@@ -122,16 +101,6 @@ int TDB::GetGenId(const QString& AGenName) {
   IBSQLS->SetSql(Format(QStringLiteral("select gen_id(%s, 1) from RDB$DATABASE"), {AGenName}));
   IBSQLS->ExecQuery();
   return VarAsInt(IBSQLS->Field(0));
-}
-
-void TDB::Load() {
-  ObjList->Load();
-  FLoaded = true;
-}
-
-void TDB::Clear() {
-  ObjList->Clear();
-  FLoaded = false;
 }
 
 bool TDB::Login(const Variant& ALog, const Variant& APas) {

@@ -9,7 +9,8 @@
 #include "db/errors.h"
 #include "db/fbclient.h"
 #include "db/variant.h"
-#include "meta/objlist.h"
+
+class TObjList;
 
 // The database session and the root of the loaded catalogue. Exactly one instance, DB.
 class TDB {

@@ -3,7 +3,6 @@
 #include "db/tdb.h"
 #include "db/utils.h"
 #include "meta/obj.h"
-#include "records/atr.h"
 
 TUOA::TUOA() {
   AddAllFld(*DB->ObjList->GetObjByTable(QStringLiteral("UOA")));
@@ -13,10 +12,18 @@ TUOA::TUOA() {
 
 TUOA::~TUOA() = default;
 
-TAcc TUOA::NoOwn() const { return DB->CodeToAcc(NoOwnId()); }
-void TUOA::SetNoOwn(TAcc AValue) { Set(QStringLiteral("NOOWNACC_ID"), DB->AccToCode(AValue)); }
-TAcc TUOA::Own() const { return DB->CodeToAcc(OwnId()); }
-void TUOA::SetOwn(TAcc AValue) { Set(QStringLiteral("OWNACC_ID"), DB->AccToCode(AValue)); }
+TAcc TUOA::NoOwn() const {
+  return DB->CodeToAcc(NoOwnId());
+}
+void TUOA::SetNoOwn(TAcc AValue) {
+  Set(QStringLiteral("NOOWNACC_ID"), DB->AccToCode(AValue));
+}
+TAcc TUOA::Own() const {
+  return DB->CodeToAcc(OwnId());
+}
+void TUOA::SetOwn(TAcc AValue) {
+  Set(QStringLiteral("OWNACC_ID"), DB->AccToCode(AValue));
+}
 
 void TUOA::InitData() {
   Set(QStringLiteral("UOA_ID"), Variant::Null());
@@ -42,20 +49,4 @@ void TUOA::Load(const Variant& AUsrId, const Variant& AObjId) {
   CopyDataFrom(*FIBSQLS);
   if (NoOwn() == aNone) SetNoOwn(aNoAcc);
   if (Own() == aNone) SetOwn(aNoAcc);
-}
-
-void TUOA::Save() {
-  TAtr atr;
-  atr.SetObj(DB->ObjList->GetObjByTable(QStringLiteral("UOA")));
-  const bool isNew = Id().isNull();
-  if (isNew)
-    atr.SetDefaultValues();
-  else
-    atr.SetRecId(VarAsInt(Id()));
-  atr.CopyDataFrom(*this);
-  // No access is stored as no code.
-  if (NoOwn() == aNoAcc) atr.GetByField(QStringLiteral("NOOWNACC_ID"))->SetValue(Variant::Null());
-  if (Own() == aNoAcc) atr.GetByField(QStringLiteral("OWNACC_ID"))->SetValue(Variant::Null());
-  atr.Post();
-  if (isNew) Set(QStringLiteral("UOA_ID"), atr.RecId());
 }

@@ -4,12 +4,13 @@
 #include "db/tdb.h"
 #include "db/uihooks.h"
 #include "db/utils.h"
-#include "layouts/tbl.h"
 #include "meta/nestedset.h"
 
 // ---------------------------------------------------------------- TFilterTree
 
-TFilterTree::TFilterTree() { AddAllFld(*DB->ObjList->GetObjByTable(QStringLiteral("FLTRTREE"))); }
+TFilterTree::TFilterTree() {
+  AddAllFld(*DB->ObjList->GetObjByTable(QStringLiteral("FLTRTREE")));
+}
 
 TFilterTree::TFilterTree(TFilterTreeType AFilterTreeType) : TFilterTree() {
   SetFilterTreeType(AFilterTreeType);
@@ -30,7 +31,8 @@ TFilterTree* TFilterTree::AddTypeFilterTree(TFilterTreeType AFilterTreeType) {
 }
 
 TFilterTree* TFilterTree::AddSomeFilterTree(const Variant& AJoinIndex, TFld* AFld, bool ANo,
-                                            TFilterTreeType AFilterTreeType, const Variant& AValue) {
+                                            TFilterTreeType AFilterTreeType,
+                                            const Variant& AValue) {
   return FilterTreeList.Add(CreateByParam(AJoinIndex, AFld, ANo, AFilterTreeType, AValue));
 }
 
@@ -61,8 +63,7 @@ TFilterTree* TFilterTree::FindBySId(const QString& ASId) {
 
 // ---------------------------------------------------------------- TFilter
 
-TFilter::TFilter()
-    : FIBSQLS(DB->CreateIBSQLS()), FIBSQLS2(DB->CreateIBSQLS()) {
+TFilter::TFilter() : FIBSQLS(DB->CreateIBSQLS()), FIBSQLS2(DB->CreateIBSQLS()) {
   AddAllFld(*DB->ObjList->GetObjByTable(QStringLiteral("FLTR")));
 }
 
@@ -87,7 +88,8 @@ void TFilter::LoadTree() {
   RootFilterTree.reset();
   fb::CloseOnExit closer(*FIBSQLS);
   FIBSQLS->SetSql(Format(
-      QStringLiteral("select * from FLTRTREE F where F.FLTR_ID = %d order by F.FLTRTREE_LFT"), {Id()}));
+      QStringLiteral("select * from FLTRTREE F where F.FLTR_ID = %d order by F.FLTRTREE_LFT"),
+      {Id()}));
   FIBSQLS2->SetSql(QStringLiteral(
       "select FLD_ID from FLTRTRPT where FLTRTREE_ID = :FLTRTREE_ID order by FLTRTRPT_ID"));
   for (FIBSQLS->ExecQuery(); !FIBSQLS->Eof(); FIBSQLS->Next()) {
@@ -119,27 +121,6 @@ TFilterList::TFilterList(bool AOwnsObjects)
     : TPtrList<TFilter>(AOwnsObjects), FIBSQLS(DB->CreateIBSQLS()) {}
 
 TFilterList::~TFilterList() = default;
-
-void TFilterList::Load(const TTbl& ATbl) {
-  Clear();
-  const bool byLink = !ATbl.ObjLinkId().isNull();
-  QString sql = QStringLiteral("select FLTR_ID\nfrom FLTR F\nwhere F.FLTR_ALWAYS = 1\n");
-  if (DevMode) sql += QStringLiteral("and F.FLTR_DEV <> 1\n");
-  sql += QStringLiteral("and ((F.TBL_ID = :TBL_ID)\n");
-  if (byLink) sql += QStringLiteral("or (F.DEP_ID = :DEP_ID)\n");
-  sql += QStringLiteral("or (F.OBJ_ID = :OBJ_ID)\n)");
-  fb::CloseOnExit closer(*FIBSQLS);
-  FIBSQLS->SetSql(sql);
-  FIBSQLS->SetParam(QStringLiteral("TBL_ID"), ATbl.Id());
-  if (byLink) FIBSQLS->SetParam(QStringLiteral("DEP_ID"), VarAsInt(ATbl.ObjLinkId()));
-  FIBSQLS->SetParam(QStringLiteral("OBJ_ID"), ATbl.GetObj()->Id());
-  for (FIBSQLS->ExecQuery(); !FIBSQLS->Eof(); FIBSQLS->Next()) {
-    auto filter = std::make_unique<TFilter>();
-    filter->RaiseLoad = true;
-    filter->LoadById(VarAsInt(FIBSQLS->Field(0)));
-    Add(std::move(filter));
-  }
-}
 
 TFilter* TFilterList::GetBySId(const QString& ASId) const {
   for (TFilter* f : *this)

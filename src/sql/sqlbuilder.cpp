@@ -6,7 +6,6 @@
 #include "db/fbclient.h"
 #include "db/tdb.h"
 #include "db/utils.h"
-#include "layouts/tbl.h"
 #include "meta/obj.h"
 #include "meta/uoa.h"
 
@@ -271,26 +270,6 @@ int TSQL::AddSelFld(TFld* AFld, TJoin* AJoin) {
 int TSQL::AddFld(TFld* AFld) {
   CheckObj();
   return AddSelFld(AFld, MainJoin());
-}
-
-void TSQL::AddTbl(const TTbl& ATbl) {
-  CheckObj();
-  if (!ATbl.TblTree)
-    RaiseExceptionPosFmt(QStringLiteral("TSQL.AddTbl: У таблицы \"%s\" нет дерева колонок."),
-                         {ATbl.Capt()});
-  TTblTree& root = *ATbl.TblTree;
-  PKSQLFldIndex = AddSelFld(root.Fld(), MainJoin());
-  root.ColNum = PKSQLFldIndex;
-  AddTblTree(root, MainJoin());
-}
-
-void TSQL::AddTblTree(const TTblTree& ANode, TJoin* AJoin) {
-  for (TTblTree* child : ANode.TblTreeList) {
-    if (child->Fld()->FldType() == ftFK)
-      AddTblTree(*child, GetJoin(child->Fld(), AJoin));
-    else
-      child->ColNum = AddSelFld(child->Fld(), AJoin);
-  }
 }
 
 void TSQL::AddFilter(TFilter* AFilter) {

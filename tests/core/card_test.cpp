@@ -6,13 +6,13 @@
 #include <array>
 #include <functional>
 
-#include "core/shopcatalogue.h"
 #include "db/fbclient.h"
 #include "db/tdb.h"
 #include "db/uihooks.h"
 #include "layouts/card.h"
 #include "meta/obj.h"
 #include "records/writebracket.h"
+#include "support/shopcatalogue.h"
 
 namespace {
 
@@ -25,15 +25,8 @@ struct Node {
   const char* sid = nullptr;
 };
 
-class Cards : public DbTest {
+class Cards : public ShopTest {
  protected:
-  void SetUp() override {
-    DbTest::SetUp();
-    shop::Catalogue catalogue;
-    DB->Load();
-    DB->CurrentUserId = Ids::Admin;
-  }
-
   // A card with its root control.
   static void AddCard(int AId, const Variant& AObj, const char* ASId, const char* ACapt,
                       bool ADefault, bool ADev) {
@@ -68,8 +61,6 @@ class Cards : public DbTest {
                   {DB->GetGenId("USRCARD_ID"), AUsr, ACard});
     });
   }
-  static TObj* O(int AId) { return DB->ObjList->GetObjById(AId); }
-  static TFld* F(int AId) { return DB->ObjList->GetFldById(AId); }
 
   // Every stored column of a card's row and of its control rows, in Lft order.
   static QList<QList<Variant>> Stored(int ACard) {
@@ -494,14 +485,7 @@ TEST_F(Cards, ASaveThatFailsMidwayLeavesTheStoredCardUnchanged) {
 }
 
 // The cards of the initial database, without the shop.
-class InitialCards : public DbTest {
- protected:
-  void SetUp() override {
-    DbTest::SetUp();
-    DB->Load();
-    DB->CurrentUserId = Ids::Admin;
-  }
-};
+using InitialCards = CatalogueTest;
 
 TEST_F(InitialCards, TheCardsFoundBySIdLoad) {
   TObj* usr = DB->ObjList->GetObjByTable("USR");

@@ -13,11 +13,11 @@
 #include "records/atr.h"
 #include "records/writebracket.h"
 #include "sql/sqlbuilder.h"
-#include "support/testdb.h"
+#include "support/demodb.h"
 
 namespace {
 
-class Demo : public DbTest {
+class Demo : public DemoDbTest {
  protected:
   Variant Scalar(const QString& ASql, std::initializer_list<Variant> AValues = {}) {
     auto s = DB->CreateIBSQLS();
@@ -34,9 +34,6 @@ class Demo : public DbTest {
   }
   int UserId(const char* ALogin) {
     return Int("select USR_ID from USR where USR_LOGIN = :0", {ALogin});
-  }
-  void LoginAs(const char* ALogin) {
-    ASSERT_TRUE(DB->Login(ALogin, MD5Hex(TestPassword(ALogin)))) << ALogin;
   }
   TObj* Obj(const char* ATable) { return DB->ObjList->GetObjByTable(ATable); }
   TFld* Fld(const char* ATable, const char* AField) { return Obj(ATable)->GetFldByField(AField); }
@@ -319,7 +316,6 @@ struct Visible {
 };
 
 TEST_F(Demo, AManagerSeesAndChangesOnlyTheClientsAndDealsHeManages) {
-  DB->Load();
   const int ivanov = UserId("ivanov");
   // Clients and deals each user can list, open and change, as the grids judge them.
   auto visible = [&](const char* ATable) {
@@ -413,7 +409,6 @@ TEST_F(Demo, AManagerSeesAndChangesOnlyTheClientsAndDealsHeManages) {
 }
 
 TEST_F(Demo, NewRecordsTakeTheirValuesFromTheFormulas) {
-  DB->Load();
   LoginAs("sokolova");
   const QDate today = QDate::currentDate();
   const Variant usdDeal = Scalar(

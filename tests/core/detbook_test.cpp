@@ -7,12 +7,12 @@
 #include <functional>
 #include <vector>
 
-#include "core/shopcatalogue.h"
 #include "db/tdb.h"
 #include "db/uihooks.h"
 #include "db/utils.h"
 #include "layouts/detbook.h"
 #include "meta/obj.h"
+#include "support/shopcatalogue.h"
 
 namespace {
 
@@ -28,15 +28,8 @@ std::vector<int> linkIds(const TDetBook& ABook) {
   return ids;
 }
 
-class DetBooks : public DbTest {
+class DetBooks : public ShopTest {
  protected:
-  void SetUp() override {
-    DbTest::SetUp();
-    shop::Catalogue catalogue;
-    DB->Load();
-    DB->CurrentUserId = Ids::Admin;
-  }
-
   static void AddBook(int AId, int AObj, const char* ASId, const char* ACapt, bool ADefault,
                       bool ADev, std::initializer_list<int> ALinks = {}) {
     shop::InTransaction([&] {
@@ -55,7 +48,6 @@ class DetBooks : public DbTest {
                   {DB->GetGenId("USRDET_ID"), AUsr, ABook});
     });
   }
-  static TObj* O(int AId) { return DB->ObjList->GetObjById(AId); }
 };
 
 TEST_F(DetBooks, TheUsersBookWinsThenTheDefaultByDeveloperFlag) {
@@ -175,13 +167,8 @@ TEST_F(DetBooks, NotFoundAnswersFalseOrRaises) {
 }
 
 // The detail books of the demo application in the initial database.
-class InitialDetBooks : public DbTest {
+class InitialDetBooks : public CatalogueTest {
  protected:
-  void SetUp() override {
-    DbTest::SetUp();
-    DB->Load();
-    DB->CurrentUserId = Ids::Admin;
-  }
   static int Count(const char* ASql, int AId) {
     return VarAsInt(shop::Scalar(QString::fromLatin1(ASql).arg(AId)));
   }

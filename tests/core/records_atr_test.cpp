@@ -4,33 +4,19 @@
 
 #include <QDate>
 
-#include "core/records_catalogue.h"
 #include "db/fbclient.h"
 #include "meta/formula.h"
 #include "records/atr.h"
 #include "records/atritem.h"
 #include "sql/sqlbuilder.h"
+#include "support/recordscatalogue.h"
 
 namespace {
 
 using rec::Ids;
 
-TFld* F(int AId) {
-  return DB->ObjList->GetFldById(AId);
-}
-TObj* O(int AId) {
-  return DB->ObjList->GetObjById(AId);
-}
-
-class Records : public DbTest {
+class Records : public RecordsTest {
  protected:
-  void SetUp() override {
-    DbTest::SetUp();
-    rec::Catalogue catalogue;
-    DB->Load();
-    DB->CurrentUserId = Ids::Admin;
-  }
-
   // A record editor on an object with one record loaded (or none).
   static std::unique_ptr<TAtr> Editor(int AObj, int ARecId = 0) {
     auto atr = std::make_unique<TAtr>();
@@ -258,7 +244,7 @@ TEST_F(Records, NothingToReadRunsNoSelect) {
   // so even a missing key is not noticed.
   TAtr curr;
   curr.SetObj(DB->ObjList->GetObjByTable("CURR"));
-  rec::DebugMessages debug;
+  DebugMessages debug;
   curr.SetRecId(424242);
   EXPECT_EQ(curr.RecId(), 424242);
   EXPECT_FALSE(curr.New);
@@ -267,7 +253,7 @@ TEST_F(Records, NothingToReadRunsNoSelect) {
 
 TEST_F(Records, LoadingShowsTheGeneratedSelect) {
   auto deal = Editor(Ids::Deal);
-  rec::DebugMessages debug;
+  DebugMessages debug;
   deal->SetRecId(1);
   const QStringList shown = debug.Starting("Запрос получения карточки объекта \"Сделка\"\r\r");
   ASSERT_EQ(shown.size(), 1);
@@ -379,7 +365,7 @@ TEST_F(Records, AnUpdateWritesOnlyTheModifiedColumns) {
   rec::InTransaction(
       [] { rec::Write("update RDEAL set RDEAL_NAME = 'Чужая' where RDEAL_ID = 1"); });
   deal->GetByField("RDEAL_NOTE")->SetValue("важно");
-  rec::DebugMessages debug;
+  DebugMessages debug;
   PostCommitted(*deal);
   EXPECT_EQ(DealColumn(1, "RDEAL_NOTE"), Variant("важно"));
   EXPECT_EQ(DealColumn(1, "RDEAL_NAME"), Variant("Чужая"));
@@ -413,7 +399,7 @@ TEST_F(Records, DerivedValuesFollowTheDetailRows) {
   line->GetByField("RLINE_QTY")->SetValue(1);
   PostCommitted(*line);
   EXPECT_EQ(deal->GetByField("RDEAL_SUM")->Value(), Variant(20.0));
-  rec::DebugMessages debug;
+  DebugMessages debug;
   deal->RefreshArgFlieds();
   EXPECT_EQ(deal->GetByField("RDEAL_SUM")->Value(), Variant(30.0));
   EXPECT_EQ(deal->GetByField("RDEAL_NOTE")->Value(), Variant("правка")) << "only aggregates reload";
@@ -491,7 +477,7 @@ TEST_F(Records, RowObjectsCopyInAndOut) {
 }
 
 TEST_F(Records, WritesShowTheirStatements) {
-  rec::DebugMessages debug;
+  DebugMessages debug;
   auto deal = Editor(Ids::Deal);
   deal->SetDefaultValues();
   deal->GetByField("RDEAL_NAME")->SetValue("Показ");

@@ -4,24 +4,24 @@
 
 #include <QDate>
 
-#include "core/records_catalogue.h"
 #include "db/fbclient.h"
 #include "meta/obj.h"
 #include "records/atr.h"
 #include "records/atritem.h"
 #include "records/currrate.h"
 #include "records/writebracket.h"
+#include "support/demodb.h"
+#include "support/recordscatalogue.h"
 
 namespace {
 
 using rec::Scalar;
 
-class DemoRecords : public DbTest {
+class DemoRecords : public DemoDbTest {
  protected:
   void SetUp() override {
-    DbTest::SetUp();
-    DB->Load();
-    DB->CurrentUserId = 1;
+    DemoDbTest::SetUp();
+    LoginAs("zuvard");
   }
 
   static TObj* Obj(const char* ATable) { return DB->ObjList->GetObjByTable(ATable); }
@@ -39,9 +39,6 @@ class DemoRecords : public DbTest {
     TWriteBracket bracket;
     AAtr.Post();
     bracket.Commit();
-  }
-  static void LoginAs(const char* ALogin) {
-    ASSERT_TRUE(DB->Login(ALogin, MD5Hex(TestPassword(ALogin)))) << ALogin;
   }
   // The first deal in a currency, by its code.
   static int DealIn(const char* ACode) {
@@ -163,7 +160,7 @@ TEST_F(DemoRecords, APaymentTakesTheClientOfItsDealAndAsksEachRateOnce) {
     const int dealId = DealIn(code);
     const Variant client = Scalar("select CLIENT_ID from DEAL where DEAL_ID = :0", {dealId});
     auto payment = Editor("DEALPAYM");
-    rec::DebugMessages debug;
+    DebugMessages debug;
     payment->SetDefaultValues(Link("DealPaym"), dealId);
     EXPECT_EQ(V(*payment, "CLIENT_ID"), client) << code;
     EXPECT_TRUE(payment->GetByField("CLIENT_ID")->ForInsert) << code;
@@ -189,7 +186,7 @@ TEST_F(DemoRecords, AnEditedDealWritesOnlyWhatChanged) {
   const int dealId = DealIn("EUR");
   auto deal = Editor("DEAL");
   deal->SetRecId(dealId);
-  rec::DebugMessages debug;
+  DebugMessages debug;
   Commit(*deal);
   EXPECT_TRUE(debug.Starting("Запрос обновления").size() == 1) << "prepared, not run";
   // Someone else renumbers the deal meanwhile; the note written here leaves the number alone.

@@ -3,28 +3,17 @@
 
 #include <QDate>
 
-#include "core/records_catalogue.h"
 #include "meta/formula.h"
 #include "records/atr.h"
 #include "records/currrate.h"
+#include "support/recordscatalogue.h"
 
 namespace {
 
 using rec::Ids;
 
-TObj* O(int AId) {
-  return DB->ObjList->GetObjById(AId);
-}
-
-class RecordFormulas : public DbTest {
+class RecordFormulas : public RecordsTest {
  protected:
-  void SetUp() override {
-    DbTest::SetUp();
-    rec::Catalogue catalogue;
-    DB->Load();
-    DB->CurrentUserId = Ids::Admin;
-  }
-
   static std::unique_ptr<TAtr> Editor(int AObj) {
     auto atr = std::make_unique<TAtr>();
     atr->SetObj(O(AObj));
@@ -189,7 +178,7 @@ TEST_F(RecordFormulas, AFunctionTheEvaluatorDoesNotKnowIsNamed) {
 
 TEST_F(RecordFormulas, RatesAreAskedOncePerCurrencyAndDateNeverForTheBaseCurrency) {
   TCurrRateTable rates;
-  rec::DebugMessages debug;
+  DebugMessages debug;
   const Variant base = rec::Catalogue::BaseCurr();
   const QDate feb10(2026, 2, 10), feb11(2026, 2, 11), jan5(2026, 1, 5);
   EXPECT_EQ(rates.GetRate(base, feb10), Variant(1));

@@ -2,37 +2,24 @@
 // table layout's tree save, against the engine.
 #include <gtest/gtest.h>
 
-#include "core/records_catalogue.h"
 #include "db/fbclient.h"
 #include "layouts/tbl.h"
 #include "meta/formula.h"
 #include "meta/templ.h"
 #include "meta/uoa.h"
 #include "records/atrspecial.h"
+#include "support/recordscatalogue.h"
 
 namespace {
 
 using rec::Ids;
 
-TFld* F(int AId) {
-  return DB->ObjList->GetFldById(AId);
-}
-TObj* O(int AId) {
-  return DB->ObjList->GetObjById(AId);
-}
 TObj* Table(const char* ATable) {
   return DB->ObjList->GetObjByTable(ATable);
 }
 
-class SpecialEditors : public DbTest {
+class SpecialEditors : public RecordsTest {
  protected:
-  void SetUp() override {
-    DbTest::SetUp();
-    rec::Catalogue catalogue;
-    DB->Load();
-    DB->CurrentUserId = Ids::Admin;
-  }
-
   template <class T>
   static std::unique_ptr<T> Editor(const char* ATable) {
     auto atr = std::make_unique<T>();

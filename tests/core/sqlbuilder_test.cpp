@@ -7,13 +7,14 @@
 #include <QStringList>
 #include <functional>
 
-#include "core/shopcatalogue.h"
 #include "db/tdb.h"
 #include "db/utils.h"
 #include "layouts/tbl.h"
 #include "meta/obj.h"
 #include "sql/filter.h"
 #include "sql/sqlbuilder.h"
+#include "support/demodb.h"
+#include "support/shopcatalogue.h"
 
 namespace {
 
@@ -26,26 +27,12 @@ QString Text(std::initializer_list<QString> ALines) {
   return text;
 }
 
-TFld* F(int AId) {
-  return DB->ObjList->GetFldById(AId);
-}
-TObj* O(int AId) {
-  return DB->ObjList->GetObjById(AId);
-}
-
 void Path(TFldList& APath, std::initializer_list<int> AFlds) {
   for (int id : AFlds) APath.Add(F(id));
 }
 
-class SqlBuilder : public DbTest {
+class SqlBuilder : public ShopTest {
  protected:
-  void SetUp() override {
-    DbTest::SetUp();
-    shop::Catalogue catalogue;
-    DB->Load();
-    DB->CurrentUserId = Ids::Admin;
-  }
-
   // Prepares the select, binds the filters and answers the rows, each as its columns' texts
   // joined by "|", sorted (the select has no order).
   static QStringList Rows(const TSQL& ASQL) {
@@ -716,14 +703,7 @@ void Leaves(const TTblTree& ANode, std::vector<const TTblTree*>& ALeaves) {
   for (const TTblTree* child : ANode.TblTreeList) Leaves(*child, ALeaves);
 }
 
-class CatalogueSelects : public DbTest {
- protected:
-  void SetUp() override {
-    DbTest::SetUp();
-    DB->Load();
-    DB->CurrentUserId = Ids::Admin;
-  }
-};
+using CatalogueSelects = CatalogueTest;
 
 // Every layout of the initial database opened as a grid opens it: its columns, its always-on
 // filters and, for a link's layout, the parent record's key.
@@ -780,16 +760,13 @@ TEST_F(CatalogueSelects, EveryLayoutOfTheInitialDatabaseRunsInTheEngine) {
 namespace {
 
 // The demo application as its users see it.
-class DemoSelects : public DbTest {
+class DemoSelects : public DemoDbTest {
  protected:
   void SetUp() override {
-    DbTest::SetUp();
+    DemoDbTest::SetUp();
     DB->Load();
     if (shop::Scalar("select count(*) from OBJ where OBJ_TABLE = 'DEAL'") == Variant(0))
       GTEST_SKIP() << "no demo application in the initial database";
-  }
-  static void LogIn(const char* ALogin) {
-    ASSERT_TRUE(DB->Login(QString::fromUtf8(ALogin), MD5Hex(TestPassword(ALogin))));
   }
   // Keys of the rows a user may see, from the demo's rights: ivanov (3) sees the clients he or
   // a head of sales (group 3) manages and only his own deals; everything else is visible to
@@ -829,7 +806,7 @@ TEST_F(DemoSelects, EveryLayoutShowsEachUserTheRowsTheRightsAllow) {
   }
   int checked = 0;
   for (const char* login : {"zuvard", "sokolova", "ivanov", "orlova"}) {
-    LogIn(login);
+    LoginAs(login);
     for (int id : layouts) {
       TTbl tbl;
       tbl.LoadById(id, true);
@@ -871,7 +848,7 @@ TEST_F(DemoSelects, TheManagerDoesNotSeeOtherManagersClientsAndDeals) {
     TObj* obj = DB->ObjList->GetObjByTable(table);
     QList<int> seen;
     for (const char* login : {"zuvard", "ivanov"}) {
-      LogIn(login);
+      LoginAs(login);
       TSQL sql;
       sql.SetObj(obj);
       seen << int(Keys(sql, sql.AddFld(obj->PKFld)).size());
@@ -917,7 +894,7 @@ TEST_F(DemoSelects, UserFiltersNarrowWhatTheRightsAllow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
-    LogIn(c.login);
+    LoginAs(c.login);
     TTbl tbl;
     ASSERT_TRUE(tbl.LoadByUser(c.obj, nullptr, DB->CurrentUserId, true));
     TSQL sql;

@@ -6,11 +6,11 @@
 #include <array>
 #include <functional>
 
-#include "core/shopcatalogue.h"
 #include "db/tdb.h"
 #include "db/uihooks.h"
 #include "layouts/tbl.h"
 #include "meta/obj.h"
+#include "support/shopcatalogue.h"
 
 namespace {
 
@@ -18,15 +18,8 @@ using shop::Ids;
 
 constexpr int kCustLink = 70403;  // XORDER.XCUST_ID -> XCUST
 
-class TableLayouts : public DbTest {
+class TableLayouts : public ShopTest {
  protected:
-  void SetUp() override {
-    DbTest::SetUp();
-    shop::Catalogue catalogue;
-    DB->Load();
-    DB->CurrentUserId = Ids::Admin;
-  }
-
   static void AddTbl(int AId, const Variant& AObj, const Variant& ADep, const char* ASId,
                      const char* ACapt, bool ADefault, bool ADev) {
     shop::InTransaction([&] {
@@ -60,7 +53,6 @@ class TableLayouts : public DbTest {
                   {DB->GetGenId("USRTBL_ID"), AUsr, ATbl});
     });
   }
-  static TObj* O(int AId) { return DB->ObjList->GetObjById(AId); }
   static TObjLink* Link() { return DB->ObjList->GetObjLinkById(kCustLink); }
 };
 

@@ -6,47 +6,20 @@
 #include <QStringList>
 #include <functional>
 
-#include "core/shopcatalogue.h"
 #include "db/errors.h"
 #include "db/tdb.h"
 #include "db/uihooks.h"
 #include "meta/obj.h"
 #include "meta/templ.h"
+#include "support/debugmessages.h"
+#include "support/shopcatalogue.h"
 
 namespace {
 
 using shop::Ids;
 
-// Debug messages shown while it lives.
-class DebugMessages : public TUserInterface {
- public:
-  DebugMessages() : FPreviousUi(UserInterface()), FPreviousFlag(ShowDebMsg) {
-    SetUserInterface(this);
-    ShowDebMsg = true;
-  }
-  ~DebugMessages() override {
-    SetUserInterface(FPreviousUi);
-    ShowDebMsg = FPreviousFlag;
-  }
-  void ShowError(const QString& AText, QObject*) override { Shown << AText; }
-  void ShowMessage(const QString& AText) override { Shown << AText; }
-  QStringList Shown;
-
- private:
-  TUserInterface* FPreviousUi;
-  bool FPreviousFlag;
-};
-
-class ValueTemplates : public DbTest {
+class ValueTemplates : public ShopTest {
  protected:
-  void SetUp() override {
-    DbTest::SetUp();
-    shop::Catalogue catalogue;
-    DB->Load();
-    DB->CurrentUserId = Ids::Admin;
-  }
-  static TObj* O(int AId) { return DB->ObjList->GetObjById(AId); }
-  static TFld* F(int AId) { return DB->ObjList->GetFldById(AId); }
   // A template field of AObj reading AFld through APath.
   static void AddTemplFld(TObj* AObj, int AFld, std::initializer_list<int> APath = {}) {
     auto value = std::make_unique<TObjValue>();
@@ -93,8 +66,9 @@ TEST_F(ValueTemplates, DisplayTextsOfRecords) {
 TEST_F(ValueTemplates, TheSelectJoinsAlongThePathAndIsShownAsDebugMessage) {
   DebugMessages messages;
   EXPECT_EQ(O(Ids::Order)->GetValueById(1), "№101, Москва");
-  ASSERT_EQ(messages.Shown.size(), 1);
-  EXPECT_EQ(messages.Shown[0].toStdString(),
+  EXPECT_TRUE(messages.Errors.isEmpty());
+  ASSERT_EQ(messages.Messages.size(), 1);
+  EXPECT_EQ(messages.Messages[0].toStdString(),
             QString("Запрос получения значений шаблона для объекта \"Заказ\"\r\r"
                     "select\r\n"
                     "  T0.XORDER_NUM /* Номер */,\r\n"
@@ -162,7 +136,7 @@ TEST_F(ValueTemplates, ChecksComeBeforeTheQuery) {
     c.prepare();
     EXPECT_EQ(ErrorTextOf([&] { c.obj->GetValueById(1); }), c.error);
   }
-  EXPECT_TRUE(messages.Shown.isEmpty()) << "no select was made";
+  EXPECT_TRUE(messages.Messages.isEmpty() && messages.Errors.isEmpty()) << "no select was made";
 }
 
 TEST_F(ValueTemplates, AssignCopiesEntriesButNotTheModifiedFlag) {

@@ -4,9 +4,9 @@
 
 #include <QStringList>
 
-#include "core/records_catalogue.h"
 #include "db/fbclient.h"
 #include "layouts/tree.h"
+#include "support/recordscatalogue.h"
 
 namespace {
 

@@ -120,7 +120,16 @@ QStringList VisibleMenus(const TMainForm& AForm) {
   return titles;
 }
 
-void GuiTest::TearDown() {
+void ResetProgramFlags() {
   DevMode = false;
   ShowDebMsg = false;
+}
+
+void GuiTest::TearDown() {
+  ResetProgramFlags();
+}
+
+void DemoGuiTest::TearDown() {
+  ResetProgramFlags();
+  DemoDbTest::TearDown();
 }

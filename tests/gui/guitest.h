@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 
+#include "support/demodb.h"
 #include "ui/dialogs.h"
 
 class QDialog;
@@ -56,8 +57,18 @@ void RunStartup(TMainForm& AForm);
 // The titles of the menu bar's visible menus, in order.
 QStringList VisibleMenus(const TMainForm& AForm);
 
+// Switches off the program-wide flags a test may have switched on.
+void ResetProgramFlags();
+
 // Restores the program-wide flags a test may switch.
 class GuiTest : public ::testing::Test {
+ protected:
+  void TearDown() override;
+};
+
+// The demo database logged in as a given demo user (LoginAs), for windows on real data; restores
+// the program-wide flags like GuiTest.
+class DemoGuiTest : public DemoDbTest {
  protected:
   void TearDown() override;
 };
