@@ -17,21 +17,19 @@
 #include "records/writebracket.h"
 #include "sql/filter.h"
 #include "sql/sqlbuilder.h"
+#include "support/demodb.h"
 #include "support/expect.h"
 #include "support/testdb.h"
 
 namespace {
 
-class Rights : public DbTest {
+class Rights : public DemoDbTest {
  protected:
   void SetUp() override {
-    DbTest::SetUp();
+    DemoDbTest::SetUp();
     DB->Load();
   }
 
-  static void LoginAs(const char* ALogin) {
-    ASSERT_TRUE(DB->Login(ALogin, MD5Hex(TestPassword(ALogin)))) << ALogin;
-  }
   static int UserId(const char* ALogin) {
     return VarAsInt(Scalar("select USR_ID from USR where USR_LOGIN = :0", {ALogin}));
   }
