@@ -4,6 +4,7 @@
 #include "db/tdb.h"
 #include "db/uihooks.h"
 #include "db/utils.h"
+#include "layouts/nestedrows.h"
 #include "meta/obj.h"
 #include "records/atr.h"
 
@@ -15,6 +16,10 @@ TCtrlTree::TCtrlTree() {
 
 TCtrlTree::TCtrlTree(const fb::Statement& AIBSQL) {
   AddAllFld(AIBSQL);
+}
+
+TCtrlTree::~TCtrlTree() {
+  FreeNestedChildren(CtrlTreeList, &TCtrlTree::CtrlTreeList);
 }
 
 TCtrlType TCtrlTree::CtrlTreeType() const {
@@ -48,33 +53,6 @@ bool TCtrlTree::HasLabel() const {
       return false;
   }
 }
-
-namespace {
-
-// The parent of a node whose Lft is ALft, among the nodes read so far (rows come in Lft
-// order): the first child of T, the next sibling of T, or somewhere below T.
-TCtrlTree* FindParent(TCtrlTree& T, int ALft) {
-  if (ALft == T.Lft() + 1) return &T;
-  if (ALft == T.Rgt() + 1) return T.Parent;
-  for (TCtrlTree* child : T.CtrlTreeList)
-    if (TCtrlTree* parent = FindParent(*child, ALft)) return parent;
-  return nullptr;
-}
-
-void RenumberFrom(TCtrlTree& ANode, int& ACounter) {
-  ANode.SetLft(++ACounter);
-  for (TCtrlTree* child : ANode.CtrlTreeList) RenumberFrom(*child, ACounter);
-  ANode.SetRgt(++ACounter);
-}
-
-bool RemoveNode(TCtrlTree& ANode, const TCtrlTree* ADel) {
-  if (ANode.CtrlTreeList.Remove(ADel) >= 0) return true;
-  for (TCtrlTree* child : ANode.CtrlTreeList)
-    if (RemoveNode(*child, ADel)) return true;
-  return false;
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------- TCard
 
@@ -161,18 +139,10 @@ void TCard::LoadTree() {
   IBSQLS->SetSql(
       QStringLiteral("select * from CTRLTREE C where C.CARD_ID = %1 order by C.CTRLTREE_LFT")
           .arg(Id()));
+  TNestedSetReader<TCtrlTree> reader(RootCtrlTree, &TCtrlTree::CtrlTreeList);
   for (IBSQLS->ExecQuery(); !IBSQLS->Eof(); IBSQLS->Next()) {
     auto node = std::make_unique<TCtrlTree>(*IBSQLS);
     node->CopyDataFrom(*IBSQLS);
-    TCtrlTree* parent = nullptr;
-    if (RootCtrlTree) {
-      parent = FindParent(*RootCtrlTree, node->Lft());
-      if (!parent)
-        RaiseExceptionPosFmt(
-            QStringLiteral(
-                "Обнаружено нарушение структуры дерева для карточки \"%s\" (объект: \"%s\")."),
-            {Capt(), FObj ? FObj->Capt() : QString()});
-    }
     const Variant fldId = node->FldId();
     if (!fldId.isNull()) {
       // A card without object has no fields to bind: its controls are reached by SId.
@@ -183,12 +153,11 @@ void TCard::LoadTree() {
             {Capt(), VarAsInt(fldId)});
       node->SetFld(FObj->GetFldById(VarAsInt(fldId)));
     }
-    if (!parent) {
-      RootCtrlTree = std::move(node);
-      continue;
-    }
-    node->Parent = parent;
-    parent->CtrlTreeList.Add(std::move(node));
+    if (!reader.Add(node))
+      RaiseExceptionPosFmt(
+          QStringLiteral(
+              "Обнаружено нарушение структуры дерева для карточки \"%s\" (объект: \"%s\")."),
+          {Capt(), FObj ? FObj->Capt() : QString()});
   }
 }
 
@@ -202,43 +171,28 @@ void TCard::SaveCard() {
   atr.Post();
 }
 
-namespace {
-
-void InsertFrom(TAtr& AAtr, TCtrlTree& ANode, int ACardId) {
-  AAtr.SetDefaultValues();
-  AAtr.CopyDataFrom(ANode);
-  AAtr.GetByField(QStringLiteral("CTRLTREE_ID"))->SetValue(Variant::Null());
-  AAtr.GetByField(QStringLiteral("CARD_ID"))->SetValue(ACardId);
-  AAtr.Post();
-  // The node names its stored row, as it would after a reload.
-  ANode.Set(QStringLiteral("CTRLTREE_ID"), AAtr.RecId());
-  ANode.Set(QStringLiteral("CARD_ID"), ACardId);
-  for (TCtrlTree* child : ANode.CtrlTreeList) InsertFrom(AAtr, *child, ACardId);
-}
-
-}  // namespace
-
 void TCard::SaveTree() {
   IBSQLC->SetSql(QStringLiteral("delete from CTRLTREE where CARD_ID = ") + QString::number(Id()));
   IBSQLC->ExecQuery();
-  Renumber();
-  if (!RootCtrlTree) return;
-  TAtr atr;
-  atr.SetObj(DB->ObjList->GetObjByTable(QStringLiteral("CTRLTREE")));
-  InsertFrom(atr, *RootCtrlTree, Id());
+  if (RootCtrlTree)
+    InsertNestedRows(*RootCtrlTree, &TCtrlTree::CtrlTreeList, QStringLiteral("CTRLTREE"),
+                     QStringLiteral("CARD_ID"), Id());
 }
 
 void TCard::DeleteCtrlTree(TCtrlTree* ADelCtrlTree) {
   if (RootCtrlTree && ADelCtrlTree == RootCtrlTree.get())
     RaiseExceptionPos(
         QStringLiteral("TCard.DeleteCtrlTree: Корень дерева контролов удалить нельзя."));
-  if (!RootCtrlTree || !RemoveNode(*RootCtrlTree, ADelCtrlTree))
+  TCtrlTree* parent = RootCtrlTree
+                          ? FindNestedParent(*RootCtrlTree, &TCtrlTree::CtrlTreeList, ADelCtrlTree)
+                          : nullptr;
+  if (!parent)
     RaiseExceptionPosFmt(
         QStringLiteral("TCard.DeleteCtrlTree: Контрол не найден в дереве карточки \"%s\"."),
         {Capt()});
+  parent->CtrlTreeList.Remove(ADelCtrlTree);
 }
 
 void TCard::Renumber() {
-  int counter = 0;
-  if (RootCtrlTree) RenumberFrom(*RootCtrlTree, counter);
+  if (RootCtrlTree) SetNestedBounds(NumberNestedSet(*RootCtrlTree, &TCtrlTree::CtrlTreeList));
 }

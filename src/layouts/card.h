@@ -21,6 +21,9 @@ class TCtrlTree : public TSObj {
   TCtrlTree();
   // An empty node to be filled from the executed select on CTRLTREE.
   explicit TCtrlTree(const fb::Statement& AIBSQL);
+  ~TCtrlTree() override;
+  TCtrlTree(const TCtrlTree&) = delete;
+  TCtrlTree& operator=(const TCtrlTree&) = delete;
 
   int Id() const { return Int(QStringLiteral("CTRLTREE_ID")); }
   int Lft() const { return Int(QStringLiteral("CTRLTREE_LFT")); }

@@ -4,7 +4,7 @@
 #include "db/tdb.h"
 #include "db/uihooks.h"
 #include "db/utils.h"
-#include "layouts/tree.h"
+#include "layouts/nestedrows.h"
 #include "meta/obj.h"
 #include "records/atr.h"
 
@@ -18,24 +18,14 @@ TTblTree::TTblTree(const fb::Statement& AIBSQL) {
   AddAllFld(AIBSQL);
 }
 
+TTblTree::~TTblTree() {
+  FreeNestedChildren(TblTreeList, &TTblTree::TblTreeList);
+}
+
 void TTblTree::SetFld(TFld* AFld) {
   FFld = AFld;
   Set(QStringLiteral("FLD_ID"), AFld ? Variant(AFld->Id()) : Variant::Null());
 }
-
-namespace {
-
-// The parent of a node whose Lft is ALft, among the nodes read so far (rows come in Lft
-// order): the first child of T, the next sibling of T, or somewhere below T.
-TTblTree* FindParent(TTblTree& T, int ALft) {
-  if (ALft == T.Lft() + 1) return &T;
-  if (ALft == T.Rgt() + 1) return T.Parent;
-  for (TTblTree* child : T.TblTreeList)
-    if (TTblTree* parent = FindParent(*child, ALft)) return parent;
-  return nullptr;
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------- TTbl
 
@@ -129,58 +119,38 @@ void TTbl::LoadTree() {
     IBSQLS->SetSql(
         QStringLiteral("select *\nfrom TBLTREE\nwhere TBL_ID = :TBL_ID\norder by TBLTREE_LFT"));
     IBSQLS->SetParam(QStringLiteral("TBL_ID"), Id());
+    TNestedSetReader<TTblTree> reader(TblTree, &TTblTree::TblTreeList);
     for (IBSQLS->ExecQuery(); !IBSQLS->Eof(); IBSQLS->Next()) {
       auto node = std::make_unique<TTblTree>(*IBSQLS);
       node->CopyDataFrom(*IBSQLS);
       node->SetFld(DB->ObjList->GetFldById(node->FldId()));
-      if (!TblTree) {
-        TblTree = std::move(node);
-        continue;
-      }
-      TTblTree* parent = FindParent(*TblTree, node->Lft());
-      if (!parent) {
+      if (!reader.Add(node)) {
         const TObj* obj = GetObj();
         RaiseExceptionPosFmt(
             QStringLiteral(
                 "Обнаружено нарушение структуры дерева для таблицы \"%s\" (объект: \"%s\")."),
             {Capt(), obj ? obj->Capt() : QString()});
       }
-      node->Parent = parent;
-      parent->TblTreeList.Add(std::move(node));
     }
   }
   if (TblTree) ComputeLongCapts(*TblTree);
 }
 
-void TTbl::ComputeLongCapts(TTblTree& ANode) {
-  ANode.LongCapt = ANode.Fld()->Capt();
-  for (const TTblTree* a = ANode.Parent; a && a->Parent; a = a->Parent)
-    ANode.LongCapt = a->Fld()->Capt() + QLatin1Char('>') + ANode.LongCapt;
-  for (TTblTree* child : ANode.TblTreeList) ComputeLongCapts(*child);
+void TTbl::ComputeLongCapts(TTblTree& ARoot) {
+  // Pre-order: a node's parent has its long caption before the node.
+  for (const auto& number : NumberNestedSet(ARoot, &TTblTree::TblTreeList)) {
+    TTblTree& node = *number.Node;
+    node.LongCapt = node.Fld()->Capt();
+    if (node.Parent && node.Parent->Parent)
+      node.LongCapt = node.Parent->LongCapt + QLatin1Char('>') + node.LongCapt;
+  }
 }
 
 void TTbl::SaveTree() {
   IBSQLC->SetSql(QStringLiteral("delete from TBLTREE where TBL_ID = ") + QString::number(Id()));
   IBSQLC->ExecQuery();
   if (!TblTree) return;
-  RenumberNestedSet(
-      *TblTree, [](TTblTree& ANode) -> auto& { return ANode.TblTreeList; },
-      [](TTblTree& ANode, int ALft, int ARgt) {
-        ANode.Set(QStringLiteral("TBLTREE_LFT"), ALft);
-        ANode.Set(QStringLiteral("TBLTREE_RGT"), ARgt);
-      });
-  TAtr atr;
-  atr.SetObj(DB->ObjList->GetObjByTable(QStringLiteral("TBLTREE")));
-  std::function<void(TTblTree&)> store = [&](TTblTree& ANode) {
-    atr.SetDefaultValues();
-    atr.CopyDataFrom(ANode);
-    atr.GetByField(QStringLiteral("TBLTREE_ID"))->SetValue(Variant::Null());
-    atr.GetByField(QStringLiteral("TBL_ID"))->SetValue(Id());
-    atr.Post();
-    // The node carries its new key, like the row.
-    atr.CopyDataTo(ANode, false);
-    for (TTblTree* child : ANode.TblTreeList) store(*child);
-  };
-  store(*TblTree);
+  InsertNestedRows(*TblTree, &TTblTree::TblTreeList, QStringLiteral("TBLTREE"),
+                   QStringLiteral("TBL_ID"), Id());
   ComputeLongCapts(*TblTree);
 }

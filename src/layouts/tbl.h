@@ -21,6 +21,9 @@ class TTblTree : public TSObj {
   TTblTree();
   // An empty node to be filled from the executed select on TBLTREE.
   explicit TTblTree(const fb::Statement& AIBSQL);
+  ~TTblTree() override;
+  TTblTree(const TTblTree&) = delete;
+  TTblTree& operator=(const TTblTree&) = delete;
 
   int Id() const { return Int(QStringLiteral("TBLTREE_ID")); }
   int Lft() const { return Int(QStringLiteral("TBLTREE_LFT")); }
@@ -88,7 +91,7 @@ class TTbl : public TSObj {
   QString DevOrder() const;
   bool LoadFound();
   [[noreturn]] void RaiseNotFound(TObj* AObj) const;
-  void ComputeLongCapts(TTblTree& ANode);
+  void ComputeLongCapts(TTblTree& ARoot);
 
   std::unique_ptr<fb::Statement> IBSQLS;
   std::unique_ptr<fb::Statement> IBSQLC;

@@ -14,6 +14,10 @@ TTreeItem::TTreeItem(TObj* AObj) : FObj(AObj) {
   AddAllFld(*AObj);
 }
 
+TTreeItem::~TTreeItem() {
+  FreeNestedChildren(TreeItemList, &TTreeItem::TreeItemList);
+}
+
 const TFld& TTreeItem::FldBySId(const char* ASId) const {
   return *FObj->GetFldBySId(QString::fromLatin1(ASId));
 }
@@ -42,25 +46,6 @@ void TTreeItem::SetCapt(const QString& AValue) {
 
 // ---------------------------------------------------------------- TTree
 
-namespace {
-
-// The parent of a row whose Lft is ALft among the rows read so far: T itself (first child),
-// T's parent (next sibling of T) or a node below T.
-TTreeItem* FindParent(TTreeItem& T, int ALft) {
-  if (ALft == T.Lft() + 1) return &T;
-  if (ALft == T.Rgt() + 1) return T.Parent;
-  for (TTreeItem* child : T.TreeItemList)
-    if (TTreeItem* parent = FindParent(*child, ALft)) return parent;
-  return nullptr;
-}
-
-void PreOrder(TTreeItem& ANode, const std::function<void(TTreeItem&)>& AVisit) {
-  AVisit(ANode);
-  for (TTreeItem* child : ANode.TreeItemList) PreOrder(*child, AVisit);
-}
-
-}  // namespace
-
 TTree::TTree() : IBSQLS(DB->CreateIBSQLS()), IBSQLC(DB->CreateIBSQLC()) {}
 
 TTree::~TTree() = default;
@@ -79,53 +64,45 @@ void TTree::Load(TObj* AObj) {
   fb::CloseOnExit closer(*IBSQLS);
   IBSQLS->SetSql(QStringLiteral("select *\nfrom ") + AObj->Table() + QStringLiteral("\norder by ") +
                  FldLft->Field());
+  TNestedSetReader<TTreeItem> reader(RootTreeItem, &TTreeItem::TreeItemList);
   for (IBSQLS->ExecQuery(); !IBSQLS->Eof(); IBSQLS->Next()) {
     auto item = CreateTreeItem();
     item->CopyDataFrom(*IBSQLS);
-    if (!RootTreeItem) {
-      RootTreeItem = std::move(item);
-      continue;
-    }
-    TTreeItem* parent = FindParent(*RootTreeItem, item->Lft());
-    if (!parent)
+    if (!reader.Add(item))
       RaiseExceptionPosFmt(
           QStringLiteral("Обнаружено нарушение структуры дерева для объекта \"%s\"."),
           {AObj->Capt()});
-    item->Parent = parent;
-    parent->TreeItemList.Add(std::move(item));
   }
 }
 
-void TTree::Renumber() {
-  if (!RootTreeItem) return;
-  RenumberNestedSet(
-      *RootTreeItem, [](TTreeItem & ANode) -> auto& { return ANode.TreeItemList; },
-      [](TTreeItem& ANode, int ALft, int ARgt) {
-        ANode.SetLft(ALft);
-        ANode.SetRgt(ARgt);
-      });
+std::vector<TNestedNumber<TTreeItem>> TTree::Renumber() {
+  if (!RootTreeItem) return {};
+  auto numbers = NumberNestedSet(*RootTreeItem, &TTreeItem::TreeItemList);
+  SetNestedBounds(numbers);
+  return numbers;
 }
 
-void TTree::UpdateAllBounds(const TTreeItem* AExcept) {
+void TTree::UpdateAllBounds(const std::vector<TNestedNumber<TTreeItem>>& ANumbers,
+                            const TTreeItem* AExcept) {
   const QString lft = FldLft->Field(), rgt = FldRgt->Field(), key = FldPK->Field();
   const QString text = Format(QStringLiteral("update %s set\n%s = :%s,\n%s = :%s\nwhere\n%s = :%s"),
                               {FObj->Table(), lft, lft, rgt, rgt, key, key});
   if (IBSQLC->Sql() != text) IBSQLC->SetSql(text);
   // Every row is rewritten, whether its bounds changed or not.
-  PreOrder(*RootTreeItem, [&](TTreeItem& AItem) {
-    if (&AItem == AExcept) return;
-    IBSQLC->SetParam(lft, AItem.Lft());
-    IBSQLC->SetParam(rgt, AItem.Rgt());
-    IBSQLC->SetParam(key, AItem.Id());
+  for (const auto& number : ANumbers) {
+    if (number.Node == AExcept) continue;
+    IBSQLC->SetParam(lft, number.Lft);
+    IBSQLC->SetParam(rgt, number.Rgt);
+    IBSQLC->SetParam(key, number.Node->Id());
     IBSQLC->ExecQuery();
-  });
+  }
 }
 
 TTreeItem* TTree::Add(TTreeItem* AParentTreeItem, std::unique_ptr<TTreeItem> ANewTreeItem) {
   TTreeItem* item = ANewTreeItem.get();
   item->Parent = AParentTreeItem;
   AParentTreeItem->TreeItemList.Add(std::move(ANewTreeItem));
-  Renumber();
+  const auto numbers = Renumber();
   TWriteBracket bracket;
   TAtr atr;
   atr.SetObj(FObj);
@@ -134,7 +111,7 @@ TTreeItem* TTree::Add(TTreeItem* AParentTreeItem, std::unique_ptr<TTreeItem> ANe
   atr.Post();
   // Brings the new key back into the item.
   atr.CopyDataTo(*item, false);
-  UpdateAllBounds(item);
+  UpdateAllBounds(numbers, item);
   bracket.Commit();
   return item;
 }
@@ -161,8 +138,11 @@ void TTree::Delete(TTreeItem* ATreeItem) {
   IBSQLC->SetParam(lft, ATreeItem->Lft());
   IBSQLC->SetParam(rgt, ATreeItem->Rgt());
   IBSQLC->ExecQuery();
-  ATreeItem->Parent->TreeItemList.Remove(ATreeItem);
-  Renumber();
-  UpdateAllBounds(nullptr);
+  // The loaded tree changes only after the commit: a failed write leaves it whole, and views on
+  // its items keep valid pointers until then.
+  const auto numbers = NumberNestedSet(*RootTreeItem, &TTreeItem::TreeItemList, ATreeItem);
+  UpdateAllBounds(numbers, nullptr);
   bracket.Commit();
+  ATreeItem->Parent->TreeItemList.Remove(ATreeItem);
+  SetNestedBounds(numbers);
 }

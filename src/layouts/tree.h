@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "meta/nestedset.h"
 #include "meta/ptrlist.h"
 #include "meta/sobj.h"
 
@@ -18,6 +19,9 @@ class TTreeItem : public TSObj {
  public:
   // An empty row (all pairs null) of the hierarchy object AObj.
   explicit TTreeItem(TObj* AObj);
+  ~TTreeItem() override;
+  TTreeItem(const TTreeItem&) = delete;
+  TTreeItem& operator=(const TTreeItem&) = delete;
 
   TObj* Obj() const { return FObj; }
   int Id() const;
@@ -56,7 +60,8 @@ class TTree {
   TTreeItem* Add(TTreeItem* AParentTreeItem, std::unique_ptr<TTreeItem> ANewTreeItem);
   // Stores the item's caption.
   void Update(TTreeItem* ATreeItem);
-  // Deletes the item with its subtree from the table and from memory.
+  // Deletes the item with its subtree from the table and, once that is committed, from memory;
+  // when storing fails the loaded tree stays as it was.
   void Delete(TTreeItem* ATreeItem);
 
   TObj* Obj() const { return FObj; }
@@ -64,8 +69,11 @@ class TTree {
   TTreeItemEvent OnBeforeDelete;
 
  private:
-  void Renumber();
-  void UpdateAllBounds(const TTreeItem* AExcept);
+  // Numbers the whole tree in pre-order and writes the bounds into the items.
+  std::vector<TNestedNumber<TTreeItem>> Renumber();
+  // Rewrites the bounds of every numbered item but AExcept.
+  void UpdateAllBounds(const std::vector<TNestedNumber<TTreeItem>>& ANumbers,
+                       const TTreeItem* AExcept);
 
   std::unique_ptr<fb::Statement> IBSQLS;
   std::unique_ptr<fb::Statement> IBSQLC;
@@ -75,16 +83,3 @@ class TTree {
   TFld* FldCapt = nullptr;
   TObj* FObj = nullptr;
 };
-
-// Renumbers a tree as a nested set: pre-order, one counter from 0, Lft on entry and Rgt on
-// exit. AChildren gives a node's children in order.
-template <class T, class Children, class SetBounds>
-void RenumberNestedSet(T& ARoot, Children AChildren, SetBounds ASetBounds) {
-  int counter = 0;
-  std::function<void(T&)> walk = [&](T& ANode) {
-    const int lft = ++counter;
-    for (T* child : AChildren(ANode)) walk(*child);
-    ASetBounds(ANode, lft, ++counter);
-  };
-  walk(ARoot);
-}

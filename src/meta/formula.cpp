@@ -23,10 +23,6 @@ void TFormulaTree::SetFldValue(TFld* AFld) {
   Set(QStringLiteral("FLD_ID_VALUE"), AFld ? Variant(AFld->Id()) : Variant::Null());
 }
 
-bool TFormulaTree::Place(std::unique_ptr<TFormulaTree>& ANode) {
-  return PlaceNestedNode(*this, ANode, &TFormulaTree::FormulaTreeList);
-}
-
 QString TFormulaTree::Text(bool AFull) const {
   if (FFldValue) return Path.TextPath() + FFldValue->Capt();
   const TFormulaFunc func = Func();
@@ -126,10 +122,10 @@ void TObj::LoadFormuls(fb::Statement* AIBSQL, fb::Statement* AIBSQL2) {
 void TObj::SetFormula(TFld& AFld, std::vector<std::unique_ptr<TFormulaTree>>& ANodes) {
   TFormula& formula = AFld.Formula();
   formula.Clear();
+  TNestedSetReader<TFormulaTree> reader(formula.FormulaTreeRoot, &TFormulaTree::FormulaTreeList,
+                                        TNestedRule::AdjacentOrLast);
   for (auto& node : ANodes) {
-    if (!formula.FormulaTreeRoot) {
-      formula.FormulaTreeRoot = std::move(node);
-    } else if (!formula.FormulaTreeRoot->Place(node)) {
+    if (!reader.Add(node)) {
       RaiseExceptionPosFmt(
           QStringLiteral("TObj.LoadFormuls: Нарушение структуры дерева формулы для поля \"%s\"."),
           {AFld.Capt()});

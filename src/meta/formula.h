@@ -32,8 +32,6 @@ class TFormulaTree : public TSObj {
   bool HasPath() const { return Bool(QStringLiteral("FRMLTREE_HASPATH")); }
 
   QString Text(bool AFull) const;
-  // Places ANode under this node by the nested-set rule; false when it fits nowhere.
-  bool Place(std::unique_ptr<TFormulaTree>& ANode);
 
   TFldList Path{false};
   TPtrList<TFormulaTree> FormulaTreeList{true};

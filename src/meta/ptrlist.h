@@ -47,6 +47,13 @@ class TPtrList {
     if (owned != FOwned.end()) FOwned.erase(owned);
     return index;
   }
+  // Empties the list and hands over the items it owned.
+  std::vector<std::unique_ptr<T>> TakeOwned() {
+    FItems.clear();
+    std::vector<std::unique_ptr<T>> owned;
+    owned.swap(FOwned);
+    return owned;
+  }
   void Clear() {
     FItems.clear();
     FOwned.clear();

@@ -92,6 +92,8 @@ void TFilter::LoadTree() {
       {Id()}));
   FIBSQLS2->SetSql(QStringLiteral(
       "select FLD_ID from FLTRTRPT where FLTRTREE_ID = :FLTRTREE_ID order by FLTRTRPT_ID"));
+  TNestedSetReader<TFilterTree> reader(RootFilterTree, &TFilterTree::FilterTreeList,
+                                       TNestedRule::AdjacentOrLast);
   for (FIBSQLS->ExecQuery(); !FIBSQLS->Eof(); FIBSQLS->Next()) {
     auto node = std::make_unique<TFilterTree>();
     node->CopyDataFrom(*FIBSQLS);
@@ -104,9 +106,7 @@ void TFilter::LoadTree() {
       for (FIBSQLS2->ExecQuery(); !FIBSQLS2->Eof(); FIBSQLS2->Next())
         node->Path.Add(DB->ObjList->GetFldById(VarAsInt(FIBSQLS2->Field(0))));
     }
-    if (!RootFilterTree)
-      RootFilterTree = std::move(node);
-    else if (!PlaceNestedNode(*RootFilterTree, node, &TFilterTree::FilterTreeList))
+    if (!reader.Add(node))
       RaiseExceptionPos(QStringLiteral("Дерево фильтра испорчено."));
   }
 }

@@ -3,6 +3,7 @@
 
 #include "support/expect.h"
 
+#include <QStringList>
 #include <array>
 #include <functional>
 
@@ -482,6 +483,80 @@ TEST_F(Cards, ASaveThatFailsMidwayLeavesTheStoredCardUnchanged) {
   EXPECT_TRUE(error.contains("FK_CTRLTREE_CTRLTRTP_ID")) << error.toStdString();
   EXPECT_FALSE(DB->InTransaction());
   EXPECT_EQ(Stored(71101), before);
+}
+
+TEST_F(Cards, AFailedSaveLeavesTheInMemoryTreeAsItWasAndCanBeRepeated) {
+  AddCard(71111, Ids::Order, "Order", "Заказ", true, false);
+  Nodes(71111, {{1, 6, ctRoot}, {2, 3, ctEditInt, Ids::OrderNum}, {4, 5, ctLabel, 0, "L"}});
+  TCard card(O(Ids::Order));
+  ASSERT_TRUE(card.LoadByUser(Ids::Admin));
+  card.DeleteCtrlTree(card.RootCtrlTree->CtrlTreeList[0]);
+  TCtrlTree* bad = Append(*card.RootCtrlTree, ctLabel);
+  bad->Set("CTRLTRTP_ID", 999999);
+  // Keys and bounds in pre-order, as the designer holds them.
+  auto inMemory = [&] {
+    QStringList nodes;
+    std::function<void(const TCtrlTree&)> walk = [&](const TCtrlTree& ANode) {
+      nodes << QStringLiteral("%1(%2,%3)")
+                   .arg(ANode.FldByField("CTRLTREE_ID").AsString(),
+                        ANode.FldByField("CTRLTREE_LFT").AsString(),
+                        ANode.FldByField("CTRLTREE_RGT").AsString());
+      for (const TCtrlTree* child : ANode.CtrlTreeList) walk(*child);
+    };
+    walk(*card.RootCtrlTree);
+    return nodes.join(' ');
+  };
+  const QString before = inMemory();
+  const QList<QList<Variant>> stored = Stored(71111);
+  EXPECT_THROW(Save(card), fb::Error);
+  EXPECT_EQ(inMemory(), before);
+  EXPECT_EQ(Stored(71111), stored);
+
+  bad->SetCtrlTreeType(ctButtn);
+  Save(card);
+  const TCtrlTree& root = *card.RootCtrlTree;
+  EXPECT_EQ(root.Lft(), 1);
+  EXPECT_EQ(root.Rgt(), 6);
+  EXPECT_EQ(root.CtrlTreeList[1]->Lft(), 4);
+  EXPECT_EQ(Variant(root.CtrlTreeList[1]->Id()),
+            Scalar("select CTRLTREE_ID from CTRLTREE where CARD_ID = 71111 and CTRLTREE_LFT = 4"));
+}
+
+// Neither loading, numbering, searching nor freeing a control tree recurses over its depth.
+TEST_F(Cards, AVeryDeepTreeLoadsRenumbersAndFrees) {
+  constexpr int depth = 30000;
+  AddCard(71121, Ids::Order, "Deep", "Глубокая", false, false);
+  // One row per number 1..depth from five derived tables of the ten digits; each row is the
+  // first child of the one before: Lft n, Rgt 2 * depth + 1 - n.
+  QStringList digits;
+  for (int d = 0; d < 10; ++d) digits << QStringLiteral("select %1 x from rdb$database").arg(d);
+  const QString digit = '(' + digits.join(QStringLiteral(" union all ")) + ')';
+  shop::InTransaction([&] {
+    shop::Write("delete from CTRLTREE where CARD_ID = 71121");
+    shop::Write(QStringLiteral("insert into CTRLTREE (CTRLTREE_ID, CARD_ID, CTRLTREE_LFT, "
+                               "CTRLTREE_RGT, CTRLTRTP_ID) select 900000 + n, 71121, n, %1 - n, "
+                               "%2 from (select a.x + 10 * b.x + 100 * c.x + 1000 * d.x + "
+                               "10000 * e.x + 1 n from %3 a, %3 b, %3 c, %3 d, %3 e) "
+                               "where n <= %4")
+                    .arg(2 * depth + 1)
+                    .arg(DB->CtrlTreeTypeToCode(ctTabSheet).toInt())
+                    .arg(digit)
+                    .arg(depth));
+  });
+  auto card = std::make_unique<TCard>(O(Ids::Order));
+  ASSERT_TRUE(card->LoadById(71121));
+  TCtrlTree* deepest = card->RootCtrlTree.get();
+  int levels = 1;
+  while (!deepest->CtrlTreeList.Empty()) {
+    deepest = deepest->CtrlTreeList[0];
+    ++levels;
+  }
+  EXPECT_EQ(levels, depth);
+  Append(*deepest, ctLabel);
+  card->DeleteCtrlTree(deepest->Parent);
+  card->Renumber();
+  EXPECT_EQ(card->RootCtrlTree->Rgt(), 2 * (depth - 2));
+  card.reset();
 }
 
 // The cards of the initial database, without the shop.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <climits>
 
 #include "db/fbclient.h"
 #include "layouts/tree.h"
@@ -180,6 +181,91 @@ TEST_F(Hierarchies, AddingNeedsTheRightToAdd) {
             "У вас нет доступа добавлять записи в объект \"Группа\".");
   EXPECT_FALSE(DB->InTransaction());
   EXPECT_EQ(Stored(), stored);
+}
+
+// Stored bounds that do not form a tree are refused; trees with gaps between their bounds, up to
+// the integer limit, still load.
+TEST_F(Hierarchies, BoundsThatDoNotFormATreeAreRefused) {
+  struct Row {
+    int id, lft, rgt;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Row> rows;
+    bool loads;
+  } cases[] = {
+      {"a root with Rgt 0", {{1, 1, 0}}, false},
+      {"a root with equal bounds", {{1, 1, 1}}, false},
+      {"two rows with the same Lft", {{1, 1, 6}, {2, 2, 3}, {3, 2, 5}}, false},
+      {"a Lft equal to a sibling's Rgt", {{1, 1, 6}, {2, 2, 3}, {3, 3, 4}}, false},
+      {"a child ending at its parent's Rgt", {{1, 1, 6}, {2, 2, 6}}, false},
+      {"a child outside its parent", {{1, 1, 4}, {2, 2, 5}}, false},
+      {"a child crossing into its sibling", {{1, 1, 10}, {2, 2, 5}, {3, 3, 8}}, false},
+      {"a row after the root", {{1, 1, 4}, {2, 2, 3}, {3, 5, 6}}, false},
+      {"a child ending at the integer limit", {{1, 1, 6}, {2, 2, INT_MAX}}, false},
+      {"two bounds at the integer limit", {{1, 1, INT_MAX}, {2, 2, INT_MAX}}, false},
+      {"a row starting at the integer limit", {{1, 1, INT_MAX}, {2, INT_MAX, INT_MAX}}, false},
+      {"a root up to the integer limit", {{1, 1, INT_MAX}, {2, 2, 3}, {3, 4, 5}}, true},
+      {"a gap before the last child", {{1, 1, 20}, {2, 2, 9}, {3, 3, 4}, {4, 10, 11}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rec::InTransaction([&] {
+      rec::Write("delete from RGRP");
+      for (const Row& r : c.rows)
+        rec::Write("insert into RGRP values (:0, :1, :2, 'Г')", {r.id, r.lft, r.rgt});
+    });
+    TTree tree;
+    if (c.loads) {
+      tree.Load(Grp());
+      EXPECT_EQ(tree.RootTreeItem->TreeItemList.Count(), 2);
+    } else {
+      EXPECT_EQ(ErrorOf([&] { tree.Load(Grp()); }),
+                "Обнаружено нарушение структуры дерева для объекта \"Группа\".");
+    }
+  }
+}
+
+TEST_F(Hierarchies, AFailedDeleteLeavesTheTableAndTheLoadedTreeAsTheyWere) {
+  rec::InTransaction([] {
+    rec::Write("update RGRP set RGRP_RGT = 12 where RGRP_ID = 1");
+    rec::Write("update RGRP set RGRP_RGT = 9 where RGRP_ID = 3");
+    rec::Write("insert into RGRP values (4, 5, 6, 'Раз')");
+    rec::Write("insert into RGRP values (5, 7, 8, 'Два')");
+    rec::Write("insert into RGRP values (6, 10, 11, 'Последняя')");
+  });
+  // Rewriting the bounds of a row named in RGRPFAIL fails inside the engine.
+  rec::Catalogue::Ddl("create table RGRPFAIL (RGRP_ID integer)");
+  rec::Catalogue::Ddl("create exception RGRP_BOUNDS 'bounds rewrite refused'");
+  rec::Catalogue::Ddl(
+      "create trigger RGRP_FAIL for RGRP before update as begin "
+      "if (exists (select * from RGRPFAIL F where F.RGRP_ID = new.RGRP_ID)) then "
+      "exception RGRP_BOUNDS; end");
+  TTree tree;
+  tree.Load(Grp());
+  const QString stored = Stored(), loaded = InMemory(*tree.RootTreeItem);
+  TTreeItem* second = tree.RootTreeItem->TreeItemList[1];
+  // The last row of the rewrite: every other row has been rewritten when it fails.
+  rec::InTransaction([] { rec::Write("insert into RGRPFAIL values (6)"); });
+  EXPECT_THROW(tree.Delete(second), fb::Error);
+  EXPECT_FALSE(DB->InTransaction());
+  EXPECT_EQ(Stored(), stored);
+  EXPECT_EQ(InMemory(*tree.RootTreeItem), loaded);
+  EXPECT_EQ(tree.RootTreeItem->TreeItemList[1], second);
+  EXPECT_EQ(second->TreeItemList[1]->Capt(), "Два");
+
+  // The next change works from the tree as it is stored.
+  rec::InTransaction([] { rec::Write("delete from RGRPFAIL"); });
+  auto item = tree.CreateTreeItem();
+  item->SetCapt("Новая");
+  tree.Add(tree.RootTreeItem.get(), std::move(item));
+  EXPECT_EQ(Stored(),
+            "1:Все(1,14) 2:Первая(2,3) 3:Вторая(4,9) 4:Раз(5,6) 5:Два(7,8) 6:Последняя(10,11) "
+            "100:Новая(12,13)");
+  EXPECT_EQ(InMemory(*tree.RootTreeItem), Stored());
+  tree.Delete(second);
+  EXPECT_EQ(Stored(), "1:Все(1,8) 2:Первая(2,3) 6:Последняя(4,5) 100:Новая(6,7)");
+  EXPECT_EQ(InMemory(*tree.RootTreeItem), Stored());
 }
 
 }  // namespace

@@ -1,0 +1,373 @@
+#include "ui/tblmodel.h"
+
+#include <QColor>
+#include <QMimeData>
+#include <iterator>
+#include <limits>
+
+#include "db/fbclient.h"
+#include "db/tdb.h"
+#include "layouts/tbl.h"
+#include "meta/obj.h"
+#include "sql/filter.h"
+#include "sql/sqlbuilder.h"
+#include "ui/application.h"
+
+int ColumnWidth(TFldType AFldType) {
+  switch (AFldType) {
+    case ftPK:
+    case ftInt:
+    case ftBoolean:
+      return 50;
+    case ftNum182:
+    case ftNum183:
+    case ftNum184:
+      return 100;
+    case ftDate:
+      return 70;
+    default:
+      return 150;
+  }
+}
+
+QString CellText(const Variant& AValue, TFldType AFldType) {
+  if (!AValue.isAssigned()) return QString();
+  if (AFldType == ftBoolean) return AValue == Variant(1) ? QStringLiteral("да") : QString();
+  return AValue.toString();
+}
+
+namespace {
+
+void AddLeaves(TTblTree& ANode, std::vector<TTblTree*>& AColumns) {
+  for (TTblTree* child : ANode.TblTreeList) {
+    if (child->TblTreeList.Empty())
+      AColumns.push_back(child);
+    else
+      AddLeaves(*child, AColumns);
+  }
+}
+
+// Marks a change of the model in progress: whoever listens to its notifications must not start
+// the next fetch inside it.
+class TChanging {
+ public:
+  explicit TChanging(bool& AFlag) : FFlag(AFlag), FWas(AFlag) { FFlag = true; }
+  ~TChanging() { FFlag = FWas; }
+  TChanging(const TChanging&) = delete;
+  TChanging& operator=(const TChanging&) = delete;
+
+ private:
+  bool& FFlag;
+  bool FWas;
+};
+
+// A filter of one fttEqual node on a field not known yet.
+std::unique_ptr<TFilter> OneNodeFilter() {
+  auto filter = std::make_unique<TFilter>();
+  filter->RootFilterTree =
+      TFilterTree::CreateByParam(Variant::Null(), nullptr, false, fttEqual, Variant::Null());
+  return filter;
+}
+
+}  // namespace
+
+std::vector<TTblTree*> LayoutColumns(const TTbl& ATbl) {
+  std::vector<TTblTree*> columns;
+  if (ATbl.TblTree) AddLeaves(*ATbl.TblTree, columns);
+  return columns;
+}
+
+TTblModel::TTblModel(QObject* AParent)
+    : QAbstractTableModel(AParent),
+      FSelectSQL(std::make_unique<TSQL>()),
+      FRefreshSQL(std::make_unique<TSQL>()),
+      FDeleteSQL(std::make_unique<TSQL>()),
+      FPKFilter(OneNodeFilter()),
+      FParentFilter(OneNodeFilter()),
+      FFilter(std::make_unique<TFilter>()),
+      FFilterList(std::make_unique<TFilterList>(true)),
+      FIBSQLSelect(DB->CreateIBSQLS()),
+      FIBSQLRefresh(DB->CreateIBSQLS()),
+      FIBSQLDelete(DB->CreateIBSQLC()) {
+  FRefreshSQL->SkipReadAcc = true;
+  FDeleteSQL->SkipReadAcc = true;
+}
+
+TTblModel::~TTblModel() = default;
+
+void TTblModel::SetTbl(TTbl* ATbl) {
+  const TChanging changing(FNotifying);
+  beginResetModel();
+  FTbl = ATbl;
+  FColumns = ATbl ? LayoutColumns(*ATbl) : std::vector<TTblTree*>();
+  if (ATbl) {
+    FPKFilter->RootFilterTree->SetFld(ATbl->GetObj()->PKFld);
+    if (ATbl->ObjLink()) FParentFilter->RootFilterTree->SetFld(ATbl->ObjLink()->ChildFld());
+  }
+  endResetModel();
+}
+
+TFldType TTblModel::ColumnFldType(int AColumn) const {
+  const TFld* fld = FColumns.at(static_cast<std::size_t>(AColumn))->Fld();
+  return fld ? fld->FldType() : ftNone;
+}
+
+int TTblModel::SelIndex(int AColumn) const {
+  return FColumns[static_cast<std::size_t>(AColumn)]->ColNum;
+}
+
+void TTblModel::Open(bool AWithParent) {
+  TObj* obj = FTbl->GetObj();
+  FSelectSQL->SetObj(obj);
+  FSelectSQL->AddTbl(*FTbl);
+  FRefreshSQL->SetObj(obj);
+  FRefreshSQL->AddTbl(*FTbl);
+  FRefreshSQL->AddFilter(FPKFilter.get());
+  FIBSQLRefresh->SetSql(FRefreshSQL->GetSelectSQL());
+  FDeleteSQL->SetObj(obj);
+  FDeleteSQL->AddFilter(FPKFilter.get());
+  FIBSQLDelete->SetSql(FDeleteSQL->GetDeleteSQL());
+  FFilterList->Load(*FTbl);
+  if (AWithParent) FSelectSQL->AddFilter(FParentFilter.get());
+  for (TFilter* filter : *FFilterList) FSelectSQL->AddFilter(filter);
+  if (FFilter->RootFilterTree) FSelectSQL->AddFilter(FFilter.get());
+  FIBSQLSelect->SetSql(FSelectSQL->GetSelectSQL());
+  DebMsgFmt(QStringLiteral("Запрос ВЫБОРКИ для таблицы объекта \"%s\"\r\r%s\r\rЗапрос РЕФРЕША "
+                           "записи для объекта \"%s\"\r\r%s\r\rЗапрос УДАЛЕНИЯ записи для "
+                           "объекта \"%s\"\r\r%s"),
+            {obj->Capt(), FIBSQLSelect->Sql(), obj->Capt(), FIBSQLRefresh->Sql(), obj->Capt(),
+             FIBSQLDelete->Sql()});
+  FSelectSQL->SetParams(*FIBSQLSelect);
+  const TChanging changing(FNotifying);
+  beginResetModel();
+  FRows.clear();
+  FBroken = false;
+  FActive = false;
+  try {
+    FIBSQLSelect->ExecQuery();
+    FActive = true;
+    FRows = ReadBatch(BatchSize);
+  } catch (...) {
+    FIBSQLSelect->Close();
+    FActive = false;
+    FRows.clear();
+    endResetModel();
+    throw;
+  }
+  endResetModel();
+}
+
+void TTblModel::Close() {
+  FActive = false;
+  const TChanging changing(FNotifying);
+  beginResetModel();
+  FRows.clear();
+  endResetModel();
+  FIBSQLSelect->Close();
+}
+
+bool TTblModel::HasMore() const {
+  return FActive && !FBroken && !FIBSQLSelect->Eof();
+}
+
+std::vector<TRow> TTblModel::ReadBatch(int ACount) {
+  std::vector<TRow> batch;
+  fb::Statement& select = *FIBSQLSelect;
+  try {
+    for (int i = 0; i < ACount && !select.Eof(); ++i) {
+      batch.emplace_back(select.Row());
+      select.Next();
+    }
+  } catch (...) {
+    FBroken = true;
+    throw;
+  }
+  return batch;
+}
+
+void TTblModel::AppendRows(std::vector<TRow> ABatch) {
+  if (ABatch.empty()) return;
+  const int at = Count();
+  const TChanging changing(FNotifying);
+  beginInsertRows(QModelIndex(), at, at + static_cast<int>(ABatch.size()) - 1);
+  FRows.insert(FRows.end(), std::make_move_iterator(ABatch.begin()),
+               std::make_move_iterator(ABatch.end()));
+  endInsertRows();
+}
+
+int TTblModel::FetchRows(int ACount) {
+  if (!HasMore()) return 0;
+  std::vector<TRow> batch = ReadBatch(ACount);
+  const int fetched = static_cast<int>(batch.size());
+  AppendRows(std::move(batch));
+  return fetched;
+}
+
+void TTblModel::GotoEnd() {
+  if (!HasMore()) return;
+  std::vector<TRow> batch = ReadBatch(std::numeric_limits<int>::max());
+  AppendRows(std::move(batch));
+}
+
+bool TTblModel::canFetchMore(const QModelIndex& AParent) const {
+  return !AParent.isValid() && !FNotifying && HasMore();
+}
+
+void TTblModel::fetchMore(const QModelIndex& AParent) {
+  if (!canFetchMore(AParent)) return;
+  Guarded([this] { FetchRows(BatchSize); })();
+}
+
+Variant TTblModel::RecIdAt(int ARow) const {
+  return Row(ARow).Value(FSelectSQL->PKSQLFldIndex);
+}
+
+void TTblModel::SetValueAt(int ARow, int ASelIndex, const Variant& AValue) {
+  FRows.at(static_cast<std::size_t>(ARow)).SetValue(ASelIndex, AValue);
+  for (int c = 0; c < columnCount(); ++c)
+    if (SelIndex(c) == ASelIndex) emit dataChanged(index(ARow, c), index(ARow, c));
+}
+
+void TTblModel::SetRowChecked(int ARow, bool AValue) {
+  FRows.at(static_cast<std::size_t>(ARow)).SetChecked(AValue);
+  emit dataChanged(index(ARow, 0), index(ARow, 0), {Qt::CheckStateRole});
+}
+
+int TTblModel::FindRow(const Variant& AId, int ALimit) {
+  for (int i = 0; i < ALimit; ++i) {
+    if (i >= Count() && FetchRows(BatchSize) == 0) break;
+    if (RecIdAt(i) == AId) return i;
+  }
+  return -1;
+}
+
+bool TTblModel::ReadRecord(int AId, TRow& ARow) {
+  FPKFilter->RootFilterTree->SetValue(AId);
+  FRefreshSQL->SetParams(*FIBSQLRefresh);
+  FIBSQLRefresh->ExecQuery();
+  fb::CloseOnExit close(*FIBSQLRefresh);
+  if (FIBSQLRefresh->Eof()) return false;
+  ARow = TRow(FIBSQLRefresh->Row());
+  return true;
+}
+
+bool TTblModel::RefreshRow(int ARow, int AId) {
+  TRow row;
+  if (!ReadRecord(AId, row)) return false;
+  row.SetChecked(IsRowChecked(ARow));
+  FRows.at(static_cast<std::size_t>(ARow)) = std::move(row);
+  emit dataChanged(index(ARow, 0), index(ARow, columnCount() - 1));
+  return true;
+}
+
+bool TTblModel::InsertRow(int AAt, int AId) {
+  TRow row;
+  if (!ReadRecord(AId, row)) return false;
+  const TChanging changing(FNotifying);
+  beginInsertRows(QModelIndex(), AAt, AAt);
+  FRows.insert(FRows.begin() + AAt, std::move(row));
+  endInsertRows();
+  return true;
+}
+
+void TTblModel::RemoveRow(int ARow) {
+  const TChanging changing(FNotifying);
+  beginRemoveRows(QModelIndex(), ARow, ARow);
+  FRows.erase(FRows.begin() + ARow);
+  endRemoveRows();
+}
+
+void TTblModel::DeleteRec(const Variant& AId) {
+  FPKFilter->RootFilterTree->SetValue(AId);
+  FDeleteSQL->SetParams(*FIBSQLDelete);
+  FIBSQLDelete->ExecQuery();
+}
+
+void TTblModel::SetCheckSupport(bool AValue) {
+  if (FCheckSupport == AValue) return;
+  FCheckSupport = AValue;
+  if (Count() > 0) emit dataChanged(index(0, 0), index(Count() - 1, 0), {Qt::CheckStateRole});
+}
+
+bool TTblModel::ValidIndex(const QModelIndex& AIndex) const {
+  return AIndex.isValid() && AIndex.model() == this && AIndex.row() < Count() &&
+         AIndex.column() < columnCount();
+}
+
+int TTblModel::rowCount(const QModelIndex& AParent) const {
+  return AParent.isValid() ? 0 : Count();
+}
+
+int TTblModel::columnCount(const QModelIndex& AParent) const {
+  return AParent.isValid() ? 0 : static_cast<int>(FColumns.size());
+}
+
+QVariant TTblModel::data(const QModelIndex& AIndex, int ARole) const {
+  if (!ValidIndex(AIndex)) return QVariant();
+  const int col = AIndex.column();
+  switch (ARole) {
+    case Qt::DisplayRole:
+    case Qt::EditRole: {
+      const int sel = SelIndex(col);
+      if (sel < 0) return QString();
+      return CellText(Row(AIndex.row()).Value(sel), ColumnFldType(col));
+    }
+    case Qt::CheckStateRole:
+      if (FCheckSupport && col == 0)
+        return IsRowChecked(AIndex.row()) ? Qt::Checked : Qt::Unchecked;
+      return QVariant();
+    case Qt::BackgroundRole:
+      if (FColumns[static_cast<std::size_t>(col)]->Editable) return QColor(223, 223, 255);
+      return QVariant();
+    default:
+      return QVariant();
+  }
+}
+
+bool TTblModel::setData(const QModelIndex& AIndex, const QVariant& AValue, int ARole) {
+  if (!ValidIndex(AIndex)) return false;
+  bool done = false;
+  Guarded([&] {
+    if (ARole == Qt::CheckStateRole && FCheckSupport && AIndex.column() == 0) {
+      SetRowChecked(AIndex.row(), AValue.value<Qt::CheckState>() == Qt::Checked);
+      done = true;
+    } else if (ARole == Qt::EditRole &&
+               FColumns[static_cast<std::size_t>(AIndex.column())]->Editable) {
+      const int sel = SelIndex(AIndex.column());
+      if (sel < 0) return;
+      const Variant value =
+          DB->StrToVarByFldType(AValue.toString(), ColumnFldType(AIndex.column()));
+      SetValueAt(AIndex.row(), sel, value);
+      done = true;
+    }
+  })();
+  return done;
+}
+
+Qt::ItemFlags TTblModel::flags(const QModelIndex& AIndex) const {
+  if (!ValidIndex(AIndex)) return Qt::NoItemFlags;
+  Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+  if (FColumns[static_cast<std::size_t>(AIndex.column())]->Editable) result |= Qt::ItemIsEditable;
+  if (FCheckSupport && AIndex.column() == 0) result |= Qt::ItemIsUserCheckable;
+  if (DragFrom) result |= Qt::ItemIsDragEnabled;
+  return result;
+}
+
+QVariant TTblModel::headerData(int ASection, Qt::Orientation AOrientation, int ARole) const {
+  if (AOrientation != Qt::Horizontal || ASection < 0 || ASection >= columnCount())
+    return QVariant();
+  if (ARole == Qt::DisplayRole) return FColumns[static_cast<std::size_t>(ASection)]->LongCapt;
+  return QVariant();
+}
+
+QStringList TTblModel::mimeTypes() const {
+  return {QString::fromLatin1(kRecIdMime)};
+}
+
+QMimeData* TTblModel::mimeData(const QModelIndexList& AIndexes) const {
+  if (AIndexes.isEmpty()) return nullptr;
+  auto* mime = new QMimeData;
+  mime->setData(QString::fromLatin1(kRecIdMime),
+                RecIdAt(AIndexes.first().row()).toString().toLatin1());
+  return mime;
+}
