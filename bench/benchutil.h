@@ -36,6 +36,13 @@ class TBenchDatabase {
     if (Db.Connected()) Db.Disconnect();
   }
 
+  // Loads the catalogue and logs in as the first user of the initial database.
+  TDB& LoadAsFirstUser() {
+    Db.Load();
+    Db.CurrentUserId = 1;
+    return Db;
+  }
+
   TDB Db;
 
  private:

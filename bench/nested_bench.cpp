@@ -1,8 +1,9 @@
 // Loads and saves two large nested-set trees: a hierarchy of 5,000 user groups (100 groups of
 // 49 subgroups under the root; saving is adding a group, which rewrites every row's bounds, and
 // deleting it again) and a card of 20,000 controls (200 tab sheets of 99 labels under the root;
-// saving replaces every stored control). Prints the median time of each (goal: well under a
-// second each).
+// saving replaces every stored control, measured also as hand-written statements doing the same
+// delete and inserts, the floor the engine sets). Prints the median wall and processor time of
+// each (goal: well under a second each).
 #include <QCoreApplication>
 #include <algorithm>
 #include <cstdio>
@@ -117,9 +118,7 @@ TTimes measure(const std::function<void()>& AFunc) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   TBenchDatabase bench;
-  TDB& db = bench.Db;
-  db.Load();
-  db.CurrentUserId = 1;
+  TDB& db = bench.LoadAsFirstUser();
   fillGroups();
   fillCard();
 
@@ -145,6 +144,36 @@ int main(int argc, char** argv) {
     bracket.Commit();
   });
   card.LoadById(kCardId);
+  // The floor: the same delete and inserts as hand-written statements, keys in one step.
+  const TTimes cardByHand = measure([&] {
+    TWriteBracket bracket;
+    auto s = DB->CreateIBSQLC();
+    s->SetSql(QStringLiteral("delete from CTRLTREE where CARD_ID = %1").arg(kCardId));
+    s->ExecQuery();
+    const auto numbers = NumberNestedSet(*card.RootCtrlTree, &TCtrlTree::CtrlTreeList);
+    s->SetSql(
+        QStringLiteral("select gen_id(CTRLTREE_ID, %1) from RDB$DATABASE").arg(numbers.size()));
+    s->ExecQuery();
+    int key = s->Field(0).toInt() - int(numbers.size());
+    s->Close();
+    s->SetSql(
+        "insert into CTRLTREE (CTRLTREE_ID, CARD_ID, CTRLTREE_LFT, CTRLTREE_RGT, CTRLTRTP_ID, "
+        "CTRLTREE_CAPT, CTRLTREE_CLEFT, CTRLTREE_CTOP, CTRLTREE_ROADD, CTRLTREE_ROEDT) "
+        "values (:ID, :CARD, :L, :R, :T, :C, :LEFT, :TOP, 0, 0)");
+    for (const auto& number : numbers) {
+      const TCtrlTree& node = *number.Node;
+      s->SetParam("ID", ++key);
+      s->SetParam("CARD", kCardId);
+      s->SetParam("L", number.Lft);
+      s->SetParam("R", number.Rgt);
+      s->SetParam("T", node.FldByField("CTRLTRTP_ID").Value);
+      s->SetParam("C", node.Capt());
+      s->SetParam("LEFT", node.CLeft());
+      s->SetParam("TOP", node.CTop());
+      s->ExecQuery();
+    }
+    bracket.Commit();
+  });
 
   auto row = [](const char* AWhat, const TTimes& ATimes) {
     std::printf("  %-7s %8.1f ms wall %8.1f ms processor\n", AWhat, ATimes.Wall, ATimes.Cpu);
@@ -158,6 +187,7 @@ int main(int argc, char** argv) {
               int(NumberNestedSet(*card.RootCtrlTree, &TCtrlTree::CtrlTreeList).size()));
   row("load", cardLoad);
   row("save", cardSave);
+  row("by hand", cardByHand);
   std::printf("(median of %d runs)\n", kRuns);
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "db/format.h"
 
 #include <QList>
+#include <limits>
 
 #include "db/errors.h"
 
@@ -37,7 +38,10 @@ QString Format(const QString& AFormat, const QList<Variant>& AArgs) {
       bool any = false;
       AValue = 0;
       while (j < n && AFormat[j].isDigit()) {
-        AValue = AValue * 10 + AFormat[j].digitValue();
+        const int digit = AFormat[j].digitValue();
+        // An index or width beyond the integer range is no directive.
+        if (AValue > (std::numeric_limits<int>::max() - digit) / 10) invalidFormat(AFormat);
+        AValue = AValue * 10 + digit;
         ++j;
         any = true;
       }

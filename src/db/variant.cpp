@@ -138,8 +138,12 @@ QDate Variant::toDate() const {
       break;
     }
     case Type::Int:
-    case Type::Double:
-      return QDate(1899, 12, 30).addDays(toInt());
+    case Type::Double: {
+      // A day count beyond the calendar gives no date.
+      const QDate d = QDate(1899, 12, 30).addDays(toInt());
+      if (d.isValid()) return d;
+      break;
+    }
     default:
       break;
   }

@@ -8,6 +8,9 @@
 #include "meta/objlist.h"
 #include "records/atr.h"
 
+// Takes ACount values of AObj's key sequence at once; answers the first of them.
+qint64 ReserveKeys(const TObj& AObj, int ACount);
+
 // Stores a catalogue tree that belongs to one owner row (a card's controls, a layout's
 // columns) on the caller's write transaction: one new row of ATable per node in pre-order, with
 // consecutive bounds from 1 and a new key. The nodes take their bounds and keys only after every
@@ -18,14 +21,19 @@ void InsertNestedRows(T& ARoot, TPtrList<T> T::*AChildren, const QString& ATable
   const QString key = ATable + QStringLiteral("_ID"), lft = ATable + QStringLiteral("_LFT"),
                 rgt = ATable + QStringLiteral("_RGT");
   const auto numbers = NumberNestedSet(ARoot, AChildren);
+  TObj* obj = DB->ObjList->GetObjByTable(ATable);
+  // The keys of all rows from the sequence at once, in pre-order: one statement instead of
+  // one per row.
+  const int count = static_cast<int>(numbers.size());
+  const qint64 firstKey = ReserveKeys(*obj, count);
   TAtr atr;
-  atr.SetObj(DB->ObjList->GetObjByTable(ATable));
+  atr.SetObj(obj);
   std::vector<int> keys;
   keys.reserve(numbers.size());
   for (const auto& number : numbers) {
     atr.SetDefaultValues();
     atr.CopyDataFrom(*number.Node);
-    atr.GetByField(key)->SetValue(Variant::Null());
+    atr.GetByField(key)->SetValue(static_cast<int>(firstKey + qint64(keys.size())));
     atr.GetByField(AOwnerField)->SetValue(AOwnerId);
     atr.GetByField(lft)->SetValue(number.Lft);
     atr.GetByField(rgt)->SetValue(number.Rgt);

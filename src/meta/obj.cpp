@@ -135,6 +135,15 @@ void TFld::SetFKObj(TObj* AObj) {
   Set(QStringLiteral("OBJ_ID_V"), AObj ? Variant(AObj->Id()) : Variant::Null());
 }
 
+TObj* TFld::PathObj(const char* AMethod) const {
+  // Only a stored column can be joined on; an ordinary field or a virtual reference has none.
+  if (!FFKObj || Virt())
+    RaiseExceptionPosFmt(
+        QStringLiteral("%s: Поле \"%s\" (%s) объекта \"%s\" в пути не является хранимой ссылкой."),
+        {QString::fromLatin1(AMethod), Capt(), Field(), FObj ? FObj->Capt() : QString()});
+  return FFKObj;
+}
+
 TFKRule TFld::FKRule() const {
   return DB->CodeToFKRule(Val(QStringLiteral("FKRULE_ID_V")));
 }

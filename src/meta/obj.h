@@ -78,6 +78,9 @@ class TFld : public TSObj {
   Variant FKObjId() const { return Val(QStringLiteral("OBJ_ID_V")); }
   TObj* FKObj() const { return FFKObj; }
   void SetFKObj(TObj* AObj);
+  // The object this field leads to as an element of a reference path; AMethod names the caller
+  // in the error raised when the field is no stored reference.
+  TObj* PathObj(const char* AMethod) const;
   Variant FKRuleId() const { return Val(QStringLiteral("FKRULE_ID_V")); }
   TFKRule FKRule() const;
   void SetFKRule(TFKRule AValue);

@@ -190,6 +190,7 @@ void TAtr::CheckInsert() {
           {FObj->Capt(), fld->Capt()});
     }
   }
+  CheckCatalogueText(QStringLiteral("добавить"));
 }
 
 void TAtr::CheckUpdate() {
@@ -199,6 +200,22 @@ void TAtr::CheckUpdate() {
           QStringLiteral("Невозможно изменить запись для объекта \"%s\", т.к. для поля \"%s\" не "
                          "указано значение."),
           item.get(), {FObj->Capt(), item->Fld->Capt()});
+  CheckCatalogueText(QStringLiteral("изменить"));
+}
+
+void TAtr::CheckCatalogueText(const QString& AAction) const {
+  // Statements are made from catalogue text, and the engine reads a statement only up to a NUL
+  // character.
+  if (!FObj->Meta()) return;
+  for (const auto& item : FItems) {
+    if (!(New ? item->ForInsert : item->Modified)) continue;
+    const Variant& value = item->Value();
+    if (value.type() == Variant::Type::String && value.toString().contains(QChar(0)))
+      throw ECheckFldException::CreateFmtAtrItem(
+          QStringLiteral("Невозможно %s запись для объекта \"%s\", т.к. значение поля \"%s\" "
+                         "содержит недопустимый символ с кодом 0."),
+          item.get(), {AAction, FObj->Capt(), item->Fld->Capt()});
+  }
 }
 
 bool TAtr::CanAcc(TAcc AAcc) const {

@@ -93,6 +93,9 @@ class TAtr {
   void LoadRow(bool AAggregatesOnly, const char* AMethod);
   void SetStatementText(fb::Statement& AStatement, const QString& AText);
   bool FormulaAttribute(const TAtrItem& AAtrItem) const;
+  // Refuses a NUL character in the text a catalogue row is given; AAction is the word of the
+  // message ("добавить", "изменить").
+  void CheckCatalogueText(const QString& AAction) const;
   void CheckFormulaCycles() const;
   Variant Eval(TAtrItem& ATarget, const TFormulaTree& ANode);
 

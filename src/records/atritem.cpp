@@ -133,7 +133,7 @@ void TAtrItem::AddFormulaTree(TFormulaTree* AFormulaTree) {
   TFld* valueFld = AFormulaTree->FldValue();
   TFldList& path = AFormulaTree->Path;
   if (!SQL->Obj()) {
-    TObj* target = path[0]->FKObj();
+    TObj* target = path[0]->PathObj("TAtrItem.AddFormulaTree");
     SQL->SetObj(target);
     PKFilter->RootFilterTree->SetFld(target->PKFld);
     SQL->AddFilter(PKFilter.get());

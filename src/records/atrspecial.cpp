@@ -197,7 +197,7 @@ void TAtrDep::SetRecId(int AId) {
 
 void TAtrCard::SetDefaultValues(TObjLink* AObjLink, const Variant& AParentId) {
   TAtr::SetDefaultValues(AObjLink, AParentId);
-  QRandomGenerator random(quint32(QDateTime::currentMSecsSinceEpoch()));
+  QRandomGenerator random(static_cast<quint32>(QDateTime::currentMSecsSinceEpoch()));
   Item(QStringLiteral("CARD_WIDTH")).InitValue(240 + 8 * int(random.bounded(11)), true);
   Item(QStringLiteral("CARD_HEIGHTATR")).InitValue(200, true);
   Item(QStringLiteral("CARD_HEIGHTDET")).InitValue(200, true);

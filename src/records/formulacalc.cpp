@@ -16,12 +16,6 @@
 
 namespace {
 
-void WalkFormula(const TFormulaTree& ANode,
-                 const std::function<void(const TFormulaTree&)>& AVisit) {
-  AVisit(ANode);
-  for (const TFormulaTree* child : ANode.FormulaTreeList) WalkFormula(*child, AVisit);
-}
-
 void WalkFormula(TFormulaTree& ANode, const std::function<void(TFormulaTree&)>& AVisit) {
   AVisit(ANode);
   for (TFormulaTree* child : ANode.FormulaTreeList) WalkFormula(*child, AVisit);

@@ -117,8 +117,7 @@ TFilterTree* TFilter::GetFilterTreeBySId(const QString& ASId) {
 
 // ---------------------------------------------------------------- TFilterList
 
-TFilterList::TFilterList(bool AOwnsObjects)
-    : TPtrList<TFilter>(AOwnsObjects), FIBSQLS(DB->CreateIBSQLS()) {}
+TFilterList::TFilterList() : TPtrList<TFilter>(true), FIBSQLS(DB->CreateIBSQLS()) {}
 
 TFilterList::~TFilterList() = default;
 

@@ -90,10 +90,11 @@ class TFilter : public TSObj {
   std::unique_ptr<fb::Statement> FIBSQLS, FIBSQLS2;
 };
 
-// The always-on filters of a table layout.
+// The always-on filters of a table layout, owned by the list that loads them (a list that only
+// refers to filters is a TPtrList<TFilter>).
 class TFilterList : public TPtrList<TFilter> {
  public:
-  explicit TFilterList(bool AOwnsObjects);
+  TFilterList();
   ~TFilterList();
   void Load(const TTbl& ATbl);
   TFilter* GetBySId(const QString& ASId) const;

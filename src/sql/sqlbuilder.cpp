@@ -102,6 +102,7 @@ QString TypeSId(TFilterTreeType AType) {
 void CheckSupported(const TFilterTree& ANode) {
   const TFilterTreeType type = ANode.FilterTreeType();
   if (Refused(type)) RaiseRefused("TSQL.AddFilter", type);
+  for (const TFld* fld : ANode.Path) fld->PathObj("TSQL.AddFilter");
   for (const TFilterTree* child : ANode.FilterTreeList) CheckSupported(*child);
 }
 
@@ -115,8 +116,7 @@ TFld* FldOf(const TObj& AObj, const char* AField) {
 
 }  // namespace
 
-TSQL::TSQL()
-    : FFilterList(std::make_unique<TFilterList>(false)), FAccFilter(std::make_unique<TFilter>()) {
+TSQL::TSQL() : FAccFilter(std::make_unique<TFilter>()) {
   Reset();
 }
 
@@ -125,7 +125,7 @@ TSQL::~TSQL() = default;
 void TSQL::Reset() {
   SQLFldList.clear();
   FJoinList.Clear();
-  FFilterList->Clear();
+  FFilterList.Clear();
   FJoinAccList.Clear();
   FAccFilter->Clear();
   FLastJoinIndex = -1;
@@ -243,9 +243,10 @@ TJoin* TSQL::GetJoin(TFld* AFld, TJoin* AParent) {
     TJoin* join = FJoinList[i];
     if (join->JoinFld == AFld && join->Join == AParent) return join;
   }
+  TObj* target = AFld->PathObj("TSQL.GetJoin");
   auto join = std::make_unique<TJoin>();
   join->Index = NextJoinIndex();
-  join->Obj = AFld->FKObj();
+  join->Obj = target;
   join->Join = AParent;
   join->JoinFld = AFld;
   // Inner only while every reference from T0 down to here must hold a value.
@@ -279,7 +280,7 @@ void TSQL::AddFilter(TFilter* AFilter) {
     CheckSupported(*AFilter->RootFilterTree);
     PrepareFilterTree(*AFilter->RootFilterTree);
   }
-  FFilterList->Add(AFilter);
+  FFilterList.Add(AFilter);
 }
 
 void TSQL::PrepareFilterTree(TFilterTree& ANode) {
@@ -344,7 +345,7 @@ void TSQL::AddSQLFilterTree(TSQLText& ASQL, const TFilterTree& ANode, int AInden
 
 void TSQL::AddWhere(TSQLText& ASQL, bool AWithAcc) const {
   std::vector<const TFilterTree*> roots;
-  for (const TFilter* filter : *FFilterList)
+  for (const TFilter* filter : FFilterList)
     if (filter->RootFilterTree) roots.push_back(filter->RootFilterTree.get());
   if (AWithAcc && FAccFilter->RootFilterTree) roots.push_back(FAccFilter->RootFilterTree.get());
   if (roots.empty()) return;
@@ -472,7 +473,7 @@ void TSQL::SetParams(fb::Statement& AIBSQL) const {
     }
     for (const TFilterTree* child : ANode.FilterTreeList) bind(*child);
   };
-  for (const TFilter* filter : *FFilterList)
+  for (const TFilter* filter : FFilterList)
     if (filter->RootFilterTree) bind(*filter->RootFilterTree);
 }
 

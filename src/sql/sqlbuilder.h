@@ -89,7 +89,7 @@ class TSQL {
 
   const TPtrList<TJoin>& JoinList() const { return FJoinList; }
   const TPtrList<TJoinAcc>& JoinAccList() const { return FJoinAccList; }
-  const TFilterList& FilterList() const { return *FFilterList; }
+  const TPtrList<TFilter>& FilterList() const { return FFilterList; }
   const TFilter& AccFilter() const { return *FAccFilter; }
   int LastJoinIndex() const { return FLastJoinIndex; }
   int LastParamIndex() const { return FLastParamIndex; }
@@ -120,6 +120,6 @@ class TSQL {
   TPtrList<TJoinAcc> FJoinAccList{true};
   int FLastJoinIndex = -1;
   int FLastParamIndex = -1;
-  std::unique_ptr<TFilterList> FFilterList;
+  TPtrList<TFilter> FFilterList{false};
   std::unique_ptr<TFilter> FAccFilter;
 };

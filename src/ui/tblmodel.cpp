@@ -85,7 +85,7 @@ TTblModel::TTblModel(QObject* AParent)
       FPKFilter(OneNodeFilter()),
       FParentFilter(OneNodeFilter()),
       FFilter(std::make_unique<TFilter>()),
-      FFilterList(std::make_unique<TFilterList>(true)),
+      FFilterList(std::make_unique<TFilterList>()),
       FIBSQLSelect(DB->CreateIBSQLS()),
       FIBSQLRefresh(DB->CreateIBSQLS()),
       FIBSQLDelete(DB->CreateIBSQLC()) {

@@ -1,6 +1,8 @@
 // Stored filters: loading, tree placement, paths, lookups and the always-on filters of a layout.
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "db/tdb.h"
 #include "db/uihooks.h"
 #include "db/utils.h"
@@ -10,6 +12,11 @@
 #include "support/testdb.h"
 
 namespace {
+
+// A list that loads filters owns them: there is no list that loads and only refers.
+static_assert(std::is_default_constructible_v<TFilterList> &&
+                  !std::is_constructible_v<TFilterList, bool>,
+              "a filter list always owns the filters it loads");
 
 class Filters : public DbTest {
  protected:
@@ -166,7 +173,7 @@ TEST_F(Filters, AlwaysOnFiltersOfALayoutByOwnerAndDeveloperMode) {
   };
   for (const Case& c : cases) {
     DevMode = c.devMode;
-    TFilterList list(true);
+    TFilterList list;
     list.Load(*c.layout);
     EXPECT_EQ(SIds(list), c.expected) << "dev " << c.devMode;
     EXPECT_NE(list.GetBySId("OfObject"), nullptr);

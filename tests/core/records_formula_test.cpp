@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <functional>
 
 #include "meta/formula.h"
 #include "records/atr.h"
@@ -154,6 +155,46 @@ TEST_F(RecordFormulas, CircularFormulasAreRefusedNamingTheirFields) {
   }
   EXPECT_EQ(Rows("RCYC"), 0);
   EXPECT_EQ(Rows("RSELF"), 0);
+}
+
+TEST_F(RecordFormulas, APathThroughAFieldThatIsNoStoredReferenceIsRefusedNamingTheField) {
+  // The price reads the product's price and currency through the line's product.
+  const Variant price = rec::Scalar(
+      "select FRMLTREE_ID from FRMLTREE where FLD_ID = :0 and FRMLTREE_LFT = 2", {Ids::LinePrice});
+  const auto setPath = [&](int AFld) {
+    rec::Write("update FRMLTRPT set FLD_ID = :1 where FRMLTREE_ID = :0", {price, AFld});
+  };
+  struct Case {
+    std::function<void()> spoil, mend;
+    QString message;
+  } cases[] = {
+      // The path starts at the quantity.
+      {[&] { setPath(Ids::LineQty); }, [&] { setPath(Ids::LineProd); },
+       "TAtrItem.AddFormulaTree: Поле \"Количество товара\" (RLINE_QTY) объекта \"Строка "
+       "сделки\" в пути не является хранимой ссылкой."},
+      // The path goes on from the product through its name.
+      {[&] {
+         rec::Write(
+             "insert into FRMLTRPT (FRMLTRPT_ID, FRMLTREE_ID, FLD_ID) values (99001, :0, :1)",
+             {price, Ids::ProdName});
+       },
+       [] { rec::Write("delete from FRMLTRPT where FRMLTRPT_ID = 99001"); },
+       "TSQL.GetJoin: Поле \"Наименование\" (RPROD_NAME) объекта \"Товар\" в пути не является "
+       "хранимой ссылкой."},
+  };
+  const auto change = [](const std::function<void()>& AWrites) {
+    rec::InTransaction(AWrites);
+    DB->Clear();
+    DB->Load();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message.toStdString());
+    change(c.spoil);
+    EXPECT_EQ(ErrorOf([&] { NewLine(2); }), c.message);
+    EXPECT_EQ(ErrorOf([&] { Editor(Ids::Line)->SetRecId(1); }), c.message);
+    change(c.mend);
+    EXPECT_EQ(ErrorOf([&] { NewLine(2); }), "<no error>");
+  }
 }
 
 TEST_F(RecordFormulas, AFunctionTheEvaluatorDoesNotKnowIsNamed) {

@@ -110,6 +110,39 @@ TEST_F(SpecialEditors, AnObjectCarriesItsTemplateFieldsAndTheirChanges) {
   EXPECT_TRUE(obj->Modified());
 }
 
+TEST_F(SpecialEditors, CatalogueTextWithANulCharacterIsRefusedAndNothingIsWritten) {
+  const QString nul = QStringLiteral("Сде") + QChar(0) + QStringLiteral("лка");
+  const auto refused = [](const char* AAction, const char* ATable, const char* AField) {
+    return QStringLiteral(
+               "Невозможно %1 запись для объекта \"%2\", т.к. значение поля \"%3\" "
+               "содержит недопустимый символ с кодом 0.")
+        .arg(AAction, Table(ATable)->Capt(), Table(ATable)->GetFldByField(AField)->Capt());
+  };
+  // An object's caption and template as edited.
+  for (const char* field : {"OBJ_CAPT", "OBJ_TEMPL"}) {
+    SCOPED_TRACE(field);
+    const QString read = QStringLiteral("select %1 from OBJ where OBJ_ID = :0").arg(field);
+    const Variant before = Column(read, {Ids::Deal});
+    auto obj = Editor<TAtrObj>("OBJ");
+    obj->SetRecId(Ids::Deal);
+    Set(*obj, field, nul);
+    EXPECT_EQ(ErrorOf([&] { Commit(*obj); }), refused("изменить", "OBJ", field));
+    EXPECT_EQ(Column(read, {Ids::Deal}), before);
+  }
+  // A new field's caption.
+  const int fields = VarAsInt(Column("select count(*) from FLD"));
+  auto fld = Editor<TAtrFld>("FLD");
+  fld->SetDefaultValues(Table("FLD")->ParentList.GetByFld(Table("FLD")->GetFldByField("OBJ_ID")),
+                        Ids::Deal);
+  Set(*fld, "FLD_CAPT", nul);
+  Set(*fld, "FLDTYPE_ID", DB->FldTypeToCode(ftString));
+  EXPECT_EQ(ErrorOf([&] { Commit(*fld); }), refused("добавить", "FLD", "FLD_CAPT"));
+  EXPECT_EQ(VarAsInt(Column("select count(*) from FLD")), fields);
+  // Without it the same text is stored.
+  Set(*fld, "FLD_CAPT", "Сделка");
+  EXPECT_EQ(ErrorOf([&] { Commit(*fld); }), "<no error>");
+}
+
 // ---------------------------------------------------------------- fields
 
 TEST_F(SpecialEditors, ANewFieldGetsAColumnNameInUpperCaseOrFromItsKey) {

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 #include "db/tdb.h"
 #include "db/utils.h"
@@ -669,6 +670,63 @@ TEST_F(SqlBuilder, ConditionsItCannotRenderOrBindAreErrors) {
   EXPECT_EQ(ErrorOf([&] { sql.SetParams(*s); }), "TSQL.SetParams: Неизвестный тип поля.");
 }
 
+TEST_F(SqlBuilder, PathsThroughFieldsThatAreNoStoredReferencesAreRefused) {
+  // A reference the catalogue computes instead of storing, and a layout reading through it.
+  constexpr int kComputed = 70310, kLayout = 70702;
+  shop::InTransaction([] {
+    shop::Write(
+        "insert into FLD (FLD_ID, OBJ_ID, FLD_FIELD, FLDTYPE_ID, FLD_CAPT, FLD_VIRT) "
+        "values (:0, :1, 'XORDER_VCUST', :2, 'Расчетный клиент', 1)",
+        {kComputed, Ids::Order, DB->FldTypeToCode(ftFK)});
+    shop::Write(
+        "insert into TBL (TBL_ID, OBJ_ID, TBL_SID, TBL_CAPT, TBL_DEFAULT) "
+        "values (:0, :1, 'Computed', 'Через расчет', 0)",
+        {kLayout, Ids::Order});
+    const int nodes[][3] = {{Ids::OrderId, 1, 6}, {kComputed, 2, 5}, {Ids::CustName, 3, 4}};
+    int id = 70720;
+    for (const auto& n : nodes)
+      shop::Write(
+          "insert into TBLTREE (TBLTREE_ID, TBL_ID, FLD_ID, TBLTREE_LFT, TBLTREE_RGT) "
+          "values (:0, :1, :2, :3, :4)",
+          {++id, kLayout, n[0], n[1], n[2]});
+  });
+  DB->Clear();
+  DB->Load();
+  const auto refused = [](const char* AMethod, const QString& AFld) {
+    return QString::fromLatin1(AMethod) + ": Поле " + AFld +
+           " в пути не является хранимой ссылкой.";
+  };
+  struct Case {
+    std::vector<int> path;
+    QString error;
+  } cases[] = {
+      {{Ids::OrderNum}, refused("TSQL.AddFilter", "\"Номер\" (XORDER_NUM) объекта \"Заказ\"")},
+      {{Ids::OrderCust, Ids::CustName},
+       refused("TSQL.AddFilter", "\"Фамилия\" (XCUST_NAME) объекта \"Клиент\"")},
+      {{kComputed},
+       refused("TSQL.AddFilter", "\"Расчетный клиент\" (XORDER_VCUST) объекта \"Заказ\"")},
+  };
+  for (const Case& c : cases) {
+    TSQL sql;
+    sql.NoAcc = true;
+    sql.SetObj(O(Ids::Order));
+    TFilter filter;
+    filter.RootFilterTree =
+        TFilterTree::CreateByParam(Variant(), F(Ids::TownName), false, fttEqual, "Тула");
+    for (int id : c.path) filter.RootFilterTree->Path.Add(F(id));
+    EXPECT_EQ(ErrorOf([&] { sql.AddFilter(&filter); }), c.error);
+    EXPECT_EQ(sql.JoinList().Count(), 1) << "refused before anything was joined";
+  }
+
+  TTbl tbl;
+  ASSERT_TRUE(tbl.LoadById(kLayout, true));
+  TSQL sql;
+  sql.NoAcc = true;
+  sql.SetObj(O(Ids::Order));
+  EXPECT_EQ(ErrorOf([&] { sql.AddTbl(tbl); }),
+            refused("TSQL.GetJoin", "\"Расчетный клиент\" (XORDER_VCUST) объекта \"Заказ\""));
+}
+
 TEST_F(SqlBuilder, NewObjectStartsACleanStatement) {
   shop::Catalogue::SetAcc(Ids::Admin, Ids::Cust, aReadTable, aDetail);
   TSQL sql;
@@ -723,7 +781,7 @@ TEST_F(CatalogueSelects, EveryLayoutOfTheInitialDatabaseRunsInTheEngine) {
     TSQL sql;
     sql.SetObj(tbl.GetObj());
     sql.AddTbl(tbl);
-    TFilterList always(true);
+    TFilterList always;
     always.Load(tbl);
     for (TFilter* filter : always) sql.AddFilter(filter);
     QString count = "select count(*) from " + obj.Table();
@@ -816,7 +874,7 @@ TEST_F(DemoSelects, EveryLayoutShowsEachUserTheRowsTheRightsAllow) {
       TSQL sql;
       sql.SetObj(&obj);
       sql.AddTbl(tbl);
-      TFilterList always(true);
+      TFilterList always;
       always.Load(tbl);
       for (TFilter* filter : always) sql.AddFilter(filter);
       QString expected = "select " + obj.PKFld->Field() + " from " + obj.Table() + " where (" +

@@ -48,6 +48,16 @@ class Hierarchies : public DbTest {
     for (const TTreeItem* child : AItem.TreeItemList) text += ' ' + InMemory(*child);
     return text;
   }
+  // Вторая gets two subgroups and a last group follows it.
+  static void TwoSubgroupsAndALastGroup() {
+    rec::InTransaction([] {
+      rec::Write("update RGRP set RGRP_RGT = 12 where RGRP_ID = 1");
+      rec::Write("update RGRP set RGRP_RGT = 9 where RGRP_ID = 3");
+      rec::Write("insert into RGRP values (4, 5, 6, 'Раз')");
+      rec::Write("insert into RGRP values (5, 7, 8, 'Два')");
+      rec::Write("insert into RGRP values (6, 10, 11, 'Последняя')");
+    });
+  }
   // The row statements run since the last call, as their kinds in order.
   static QString Log() {
     auto s = DB->CreateIBSQLS();
@@ -128,13 +138,7 @@ TEST_F(Hierarchies, RenamingStoresTheCaptionOrNullForBlanks) {
 }
 
 TEST_F(Hierarchies, DeletingRemovesTheSubtreeInOneStatementAndRewritesTheRest) {
-  rec::InTransaction([] {
-    rec::Write("update RGRP set RGRP_RGT = 12 where RGRP_ID = 1");
-    rec::Write("update RGRP set RGRP_RGT = 9 where RGRP_ID = 3");
-    rec::Write("insert into RGRP values (4, 5, 6, 'Раз')");
-    rec::Write("insert into RGRP values (5, 7, 8, 'Два')");
-    rec::Write("insert into RGRP values (6, 10, 11, 'Последняя')");
-  });
+  TwoSubgroupsAndALastGroup();
   TTree tree;
   tree.Load(Grp());
   Log();
@@ -227,13 +231,7 @@ TEST_F(Hierarchies, BoundsThatDoNotFormATreeAreRefused) {
 }
 
 TEST_F(Hierarchies, AFailedDeleteLeavesTheTableAndTheLoadedTreeAsTheyWere) {
-  rec::InTransaction([] {
-    rec::Write("update RGRP set RGRP_RGT = 12 where RGRP_ID = 1");
-    rec::Write("update RGRP set RGRP_RGT = 9 where RGRP_ID = 3");
-    rec::Write("insert into RGRP values (4, 5, 6, 'Раз')");
-    rec::Write("insert into RGRP values (5, 7, 8, 'Два')");
-    rec::Write("insert into RGRP values (6, 10, 11, 'Последняя')");
-  });
+  TwoSubgroupsAndALastGroup();
   // Rewriting the bounds of a row named in RGRPFAIL fails inside the engine.
   rec::Catalogue::Ddl("create table RGRPFAIL (RGRP_ID integer)");
   rec::Catalogue::Ddl("create exception RGRP_BOUNDS 'bounds rewrite refused'");

@@ -1,6 +1,9 @@
 // Variant conversions, Format, the strict helpers, CountSubStr and MD5Hex.
 #include <gtest/gtest.h>
 
+#include <QDate>
+#include <limits>
+
 #include "db/errors.h"
 #include "db/format.h"
 #include "db/utils.h"
@@ -46,6 +49,15 @@ TEST(Variant, Conversions) {
   EXPECT_NE(Variant::Null(), Variant());
 }
 
+TEST(Variant, ADayCountBeyondTheCalendarIsNoDate) {
+  EXPECT_EQ(Variant(0).toDate(), QDate(1899, 12, 30));
+  EXPECT_EQ(Variant(46000).toDate(), QDate(2025, 12, 9));
+  for (const qint64 days : {qint64(1) << 40, -(qint64(1) << 40), std::numeric_limits<qint64>::max(),
+                            std::numeric_limits<qint64>::min()})
+    EXPECT_THROW(Variant(days).toDate(), EVariantError) << days;
+  EXPECT_THROW(Variant(1e12).toDate(), EVariantError);
+}
+
 TEST(Format, Directives) {
   struct Case {
     QString format;
@@ -72,6 +84,13 @@ TEST(Format, MismatchedArgumentsRaise) {
   EXPECT_THROW(Format("%d", {"text"}), Exception);
   EXPECT_THROW(Format("%s %s", {"one"}), Exception);
   EXPECT_THROW(Format("%q", {1}), Exception);
+}
+
+TEST(Format, IndexesAndWidthsBeyondTheIntegerRangeRaise) {
+  for (const char* format :
+       {"%2147483648:s", "%4294967296:s", "%99999999999s", "%-2147483648s", "%.99999999999s"})
+    EXPECT_THROW(Format(format, {"x"}), Exception) << format;
+  EXPECT_EQ(Format("%0:s|%3s|%.1s", {"ab", "cd", "ef"}), "ab| cd|e");
 }
 
 TEST(CountSubStr, CountsOverlappingOccurrences) {
