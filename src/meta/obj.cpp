@@ -376,6 +376,10 @@ bool TObj::CanAcc(const Variant& AOwn, const Variant& AGrp, const Variant& AUsr,
   return AAcc <= level;
 }
 
+bool TFld::Secret() const {
+  return FObj && Field() == QLatin1String("USR_PAS") && FObj->Table() == QLatin1String("USR");
+}
+
 bool TObj::CanAccMeta(TAcc AAcc) const {
   static const QStringList kKeptByEveryUser = {QStringLiteral("ST"), QStringLiteral("STROWPT"),
                                                QStringLiteral("STCOLPT"),

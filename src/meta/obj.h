@@ -93,6 +93,9 @@ class TFld : public TSObj {
   bool Acc() const { return Bool(QStringLiteral("FLD_ACC")); }
   bool NoTbl() const { return Bool(QStringLiteral("FLD_NOTBL")); }
   bool NoCrd() const { return Bool(QStringLiteral("FLD_NOCRD")); }
+  // The password digest of a user: compared by the login and written by the user editor,
+  // never read into a grid, template, card, lookup or filter.
+  bool Secret() const;
 
   TFormula& Formula() const { return *FFormula; }
 

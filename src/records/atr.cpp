@@ -87,6 +87,8 @@ bool TAtr::PrepareSelect(bool AAggregatesOnly) {
   FColumns.assign(FItems.size(), -1);
   for (std::size_t i = 0; i < FItems.size(); ++i) {
     const TAtrItem& item = *FItems[i];
+    // The user card's password control shows a dummy; the digest stays in the database.
+    if (item.Fld->Secret()) continue;
     if (item.ForSelect() && (!AAggregatesOnly || item.Fld->AgrObjLink()))
       FColumns[i] = SQL->AddFld(item.Fld);
   }
@@ -113,6 +115,8 @@ void TAtr::LoadRow(bool AAggregatesOnly, const char* AMethod) {
   FAccGrp = column(SQL->GrpAccSQLFldIndex);
   FAccUsr = column(SQL->UsrAccSQLFldIndex);
   for (std::size_t i = 0; i < FItems.size(); ++i) {
+    // Nor does a password typed before stay with the record loaded now.
+    if (!AAggregatesOnly && FItems[i]->Fld->Secret()) FItems[i]->InitValue(Variant::Null(), false);
     if (FColumns[i] < 0) continue;
     if (AAggregatesOnly && !FItems[i]->Fld->AgrObjLink()) continue;
     FItems[i]->InitValue(IBSQLS->Field(FColumns[i]), false);

@@ -3,6 +3,8 @@
 // never leave the database.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "db/fbclient.h"
 #include "db/tdb.h"
 #include "db/uihooks.h"
@@ -17,6 +19,7 @@
 #include "records/writebracket.h"
 #include "sql/filter.h"
 #include "sql/sqlbuilder.h"
+#include "support/debugmessages.h"
 #include "support/demodb.h"
 #include "support/expect.h"
 #include "support/testdb.h"
@@ -228,6 +231,112 @@ TEST_F(Rights, TheFirstUserIsTheOnlyAdministratorOfTheDemo) {
             Variant(0));
   ExecWrite("insert into USR (USR_ID, USR_LOGIN) values (100, 'new')");
   EXPECT_EQ(Scalar("select USR_ADMIN from USR where USR_ID = 100"), Variant(0));
+}
+
+// ---------------------------------------------------------------- password digests
+
+TEST_F(Rights, PasswordDigestsStayInTheDatabase) {
+  DebugMessages shown;
+  LoginAs("zuvard");
+  const int ivanov = UserId("ivanov");
+  const QString oldDigest = MD5Hex(TestPassword("ivanov"));
+  const QString newPassword = QStringLiteral("новый-пароль-7");
+
+  // The user editor: the card's password control never receives the digest; a password is
+  // written only when typed.
+  auto usr = Editor<TAtrUsr>("USR");
+  usr->SetRecId(ivanov);
+  EXPECT_TRUE(V(*usr, "USR_PAS").isNull());
+  EXPECT_EQ(V(*usr, "USR_LOGIN"), Variant("ivanov"));
+  usr->GetByField("USR_NAME")->SetValue("Иванов С. П.");
+  Commit(*usr);
+  EXPECT_EQ(Scalar("select USR_PAS from USR where USR_ID = :0", {ivanov}), Variant(oldDigest));
+  usr->GetByField("USR_PAS")->SetValue(newPassword);
+  Commit(*usr);
+  EXPECT_EQ(Scalar("select USR_PAS from USR where USR_ID = :0", {ivanov}),
+            Variant(MD5Hex(newPassword)));
+  usr->SetRecId(ivanov);
+  EXPECT_TRUE(V(*usr, "USR_PAS").isNull());
+  EXPECT_TRUE(DB->Login("ivanov", MD5Hex(newPassword)));
+
+  // No statement reads the column, whichever way it is reached, as any user.
+  TObj* user = Obj("USR");
+  TFld* pas = user->GetFldByField("USR_PAS");
+  TObj* client = Obj("CLIENT");
+  const QString notRead =
+      QStringLiteral("Поле \"Пароль\" объекта \"Пользователь\" хранит пароль и не читается.");
+  struct Case {
+    const char* Name;
+    std::function<void()> Select;
+    const char* Method;
+  };
+  const Case cases[] = {
+      {"a column of a user grid",
+       [&] {
+         TSQL sql;
+         sql.SetObj(user);
+         sql.AddFld(pas);
+         sql.GetSelectSQL();
+       },
+       "TSQL.GetSelectSQL"},
+      {"a column through the manager of a client",
+       [&] {
+         TSQL sql;
+         sql.SetObj(client);
+         TFldList path;
+         path.Add(client->GetFldByField("USR_ID"));
+         sql.AddSelFld(pas, sql.AddJoin(pas, path, false));
+         sql.GetSelectSQL();
+       },
+       "TSQL.GetSelectSQL"},
+      {"a filter condition",
+       [&] {
+         TSQL sql;
+         sql.SetObj(user);
+         sql.AddFld(user->PKFld);
+         TFilter filter;
+         filter.RootFilterTree = TFilterTree::CreateByParam(0, pas, false, fttGreater, "8");
+         sql.AddFilter(&filter);
+         sql.GetSelectSQL();
+       },
+       "TSQL.AddSQLFilterTree"},
+      {"a value template",
+       [&] {
+         auto value = std::make_unique<TObjValue>();
+         value->SetObj(user);
+         value->SetFld(pas);
+         user->TemplFldList().Clear();
+         user->TemplFldList().Add(std::move(value));
+         user->GetValueById(ivanov);
+       },
+       "TSQL.GetSelectSQL"},
+  };
+  for (const char* login : {"zuvard", "ivanov"}) {
+    if (QString(login) == "ivanov")
+      ASSERT_TRUE(DB->Login(login, MD5Hex(newPassword)));
+    else
+      LoginAs(login);
+    for (const Case& c : cases)
+      EXPECT_EQ(ErrorOf(c.Select), QString("%1: %2").arg(c.Method, notRead))
+          << c.Name << " " << login;
+  }
+
+  // Nothing shown on the way names a digest or the password.
+  for (const QString& text : shown.Messages + shown.Errors)
+    for (const QString& secret : {oldDigest, MD5Hex(newPassword), newPassword})
+      EXPECT_FALSE(text.contains(secret, Qt::CaseInsensitive)) << text.toStdString();
+  EXPECT_FALSE(shown.Messages.isEmpty());
+
+  // The catalogue binds the column to the two cards with a password control and nowhere else.
+  EXPECT_EQ(Scalar("select count(*) from TBLTREE where FLD_ID = :0", {pas->Id()}), Variant(0));
+  EXPECT_EQ(Scalar("select count(*) from OBJVALUE where FLD_ID = :0", {pas->Id()}), Variant(0));
+  EXPECT_EQ(Scalar("select count(*) from FLTRTREE where FLD_ID = :0", {pas->Id()}), Variant(0));
+  EXPECT_EQ(Scalar("select count(*) from FRMLTREE where FLD_ID_VALUE = :0", {pas->Id()}),
+            Variant(0));
+  EXPECT_EQ(Scalar("select count(*) from CTRLTREE T join CARD C on C.CARD_ID = T.CARD_ID "
+                   "where T.FLD_ID = :0 and not (C.CARD_SID = 'Auth' or C.CARD_DEFAULT = 1)",
+                   {pas->Id()}),
+            Variant(0));
 }
 
 }  // namespace
