@@ -39,6 +39,7 @@ class TDB {
   void RollbackTransaction();
   bool InTransaction() const { return FTransC && FTransC->Active(); }
   int GetGenId(const QString& AGenName);
+  // Loads the catalogue; a database without one says so.
   void Load();
   void Clear();
   bool Login(const Variant& ALog, const Variant& APas);
@@ -95,6 +96,8 @@ class TDB {
 
  private:
   void RegisterCodeTables();
+  // The catalogue's own tables exist.
+  bool HasCatalogue();
   void FldTypeTableLoad();
   void FKRuleTableLoad();
   void FormulaFuncTableLoad();
