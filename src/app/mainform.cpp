@@ -1,15 +1,10 @@
 #include "app/mainform.h"
 
 #include <QCloseEvent>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QFormLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QScopeGuard>
 #include <QShortcut>
 #include <QStatusBar>
@@ -18,44 +13,14 @@
 #include "db/tdb.h"
 #include "db/uihooks.h"
 #include "db/utils.h"
+#include "layouts/card.h"
 #include "meta/obj.h"
 #include "ui/application.h"
 #include "ui/dialogs.h"
 #include "ui/shell.h"
-
-namespace {
-
-// Asks for login and password until the catalogue-defined login card takes its place.
-class TLoginDialog : public QDialog {
- public:
-  explicit TLoginDialog(QWidget* AOwner) : QDialog(AOwner) {
-    setWindowTitle(QStringLiteral("Авторизация"));
-    FLogin = new QLineEdit(QStringLiteral("zuvard"), this);
-    FLogin->setObjectName(QStringLiteral("USR_LOGIN"));
-    FPassword = new QLineEdit(this);
-    FPassword->setObjectName(QStringLiteral("USR_PAS"));
-    FPassword->setEchoMode(QLineEdit::Password);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("ОК"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto* layout = new QFormLayout(this);
-    layout->addRow(QStringLiteral("Логин"), FLogin);
-    layout->addRow(QStringLiteral("Пароль"), FPassword);
-    layout->addRow(buttons);
-    FPassword->setFocus();
-  }
-
-  QString Login() const { return FLogin->text(); }
-  QString Password() const { return FPassword->text(); }
-
- private:
-  QLineEdit* FLogin;
-  QLineEdit* FPassword;
-};
-
-}  // namespace
+#include "ui/winatr.h"
+#include "ui/wincard.h"
+#include "ui/winctrltree.h"
 
 TMainForm::TMainForm(const QString& ADatabaseName) {
   FDB = std::make_unique<TDB>();
@@ -248,11 +213,22 @@ void TMainForm::Authorize() {
       DB->Load();
     }
 
-    TLoginDialog card(this);
-    CenterFormOnControl(this, &card);
+    TWinCardUsr card(this, this, DB->ObjList->GetObjByTable(QStringLiteral("USR")));
+    card.InitBySId(QStringLiteral("Auth"));
+    TWinCtrlTree* login = card.WinAtr->GetWinCtrlTreeByField(QStringLiteral("USR_LOGIN"));
+    TWinCtrlTree* password = card.WinAtr->GetWinCtrlTreeByField(QStringLiteral("USR_PAS"));
+    if (!login || !password)
+      RaiseExceptionPos(QStringLiteral("На карточке \"Auth\" нет полей логина и пароля."));
+    login->SetValue(QStringLiteral("zuvard"));
+    card.NoPost = true;
+    card.NoCancel = true;
+    card.SetFormCapt(card.Card->Capt());
+    password->SetFocus();
     int tries = 3;
-    while (tries > 0 && !FInited && ExecModal(card) == QDialog::Accepted) {
-      if (DB->Login(card.Login(), MD5Hex(card.Password()))) {
+    while (tries > 0 && !FInited && card.ShowModalCard() == mrOk) {
+      const Variant name = login->GetValue();
+      const QString digest = MD5Hex(DB->VarToStrByFldType(password->GetValue(), ftString));
+      if (DB->Login(name, digest)) {
         Init();
       } else {
         MsgDlgPos(QStringLiteral("Неправильный логин или пароль."), TMsgDlgType::Error,

@@ -1,6 +1,5 @@
 // Code tables of TDB: registration, lazy loading and conversions.
 #include <QLocale>
-#include <cmath>
 
 #include "db/format.h"
 #include "db/tdb.h"
@@ -59,19 +58,6 @@ const Rec& recOf(const std::vector<Rec>& ATable, E Rec::*AValue, E AKey) {
     if (r.*AValue == AKey) return r;
   // Every value but the first is registered, so only a corrupt enumeration gets here.
   RaiseExceptionPosFmt(QStringLiteral("TDB: Значение %d не зарегистрировано."), {int(AKey)});
-}
-
-// A decimal with at most four fraction digits in the user's locale (the fixed-point currency
-// type of the conversions); anything else raises the standard conversion error.
-double parseFixed4(const QString& AValue) {
-  const QLocale locale;
-  const QString s = AValue.trimmed();
-  bool ok = false;
-  double x = locale.toDouble(s, &ok);
-  if (!ok) x = QLocale::c().toDouble(s, &ok);
-  if (!ok || !std::isfinite(x) || std::fabs(x) > 922337203685477.0)
-    throw EVariantError(QStringLiteral("'%1' is not a valid floating point value").arg(AValue));
-  return x;
 }
 
 }  // namespace
@@ -296,14 +282,19 @@ Variant TDB::StrToVarByFldType(const QString& AValue, TFldType AFldType) {
     case ftInt: {
       bool ok = false;
       const int v = AValue.trimmed().toInt(&ok);
-      if (!ok || AValue.endsWith(u' '))
-        throw EVariantError(QStringLiteral("'%1' is not a valid integer value").arg(AValue));
+      if (!ok) throw EVariantError(QStringLiteral("'%1' is not a valid integer value").arg(AValue));
       return v;
     }
     case ftNum182:
     case ftNum183:
-    case ftNum184:
-      return RoundHalfAway(parseFixed4(AValue), FldTypeDecimals(AFldType));
+    case ftNum184: {
+      // The same text means the same number in every locale: "." always separates the
+      // fraction, the locale's own separator too; group separators are refused.
+      Fixed4 value;
+      if (!Fixed4::Parse(AValue, QLocale().decimalPoint(), FldTypeDecimals(AFldType), value))
+        throw EVariantError(QStringLiteral("'%1' is not a valid floating point value").arg(AValue));
+      return value;
+    }
     default:
       RaiseExceptionPosFmt(
           QStringLiteral("TDB.StrToVarByFldType: Для типа поля \"%s\" преобразование невозможно."),
@@ -319,14 +310,8 @@ QString TDB::VarToStrByFldType(const Variant& AValue, TFldType AFldType) {
       return AValue.toString();
     case ftNum182:
     case ftNum183:
-    case ftNum184: {
-      const double x = RoundHalfAway(AValue.toDouble(), FldTypeDecimals(AFldType));
-      QString text = QString::number(x, 'f', 4);
-      while (text.endsWith(u'0')) text.chop(1);
-      if (text.endsWith(u'.')) text.chop(1);
-      if (text == QLatin1String("-0")) text = QStringLiteral("0");
-      return text.replace(u'.', QLocale().decimalPoint());
-    }
+    case ftNum184:
+      return AValue.toFixed(FldTypeDecimals(AFldType)).ToString(QLocale().decimalPoint());
     default:
       RaiseExceptionPosFmt(
           QStringLiteral("TDB.VarToStrByFldType: Для типа поля \"%s\" преобразование невозможно."),

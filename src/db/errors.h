@@ -43,6 +43,8 @@ class ExceptionPos : public Exception {
   static ExceptionPos CreateFmt(const QString& AMsg, std::initializer_list<Variant> AArgs,
                                 QObject* AParent);
   QObject* Parent() const { return FParent.data(); }
+  // The card points a failed field check at the field's control.
+  void SetParent(QObject* AParent) { FParent = AParent; }
 
  private:
   QPointer<QObject> FParent;

@@ -4,8 +4,10 @@
 #include <ibase.h>
 
 #include <QDate>
-#include <cmath>
 #include <cstring>
+#include <limits>
+
+#include "db/fixed.h"
 
 using namespace Firebird;
 
@@ -60,28 +62,55 @@ auto guarded(F&& AFunc) {
 
 constexpr int kJulianDayOfIscEpoch = 2400001;  // 1858-11-17, day 0 of ISC_DATE
 
-const qint64 kPow10[] = {1,
-                         10,
-                         100,
-                         1000,
-                         10000,
-                         100000,
-                         1000000,
-                         10000000,
-                         100000000,
-                         1000000000,
-                         10000000000LL,
-                         100000000000LL,
-                         1000000000000LL,
-                         10000000000000LL,
-                         100000000000000LL,
-                         1000000000000000LL,
-                         10000000000000000LL,
-                         100000000000000000LL,
-                         1000000000000000000LL};
-
 bool isExactNumeric(unsigned AType) {
   return AType == SQL_SHORT || AType == SQL_LONG || AType == SQL_INT64;
+}
+
+bool isDate(unsigned AType) {
+  return AType == SQL_TYPE_DATE || AType == SQL_TIMESTAMP;
+}
+
+// The longest text a VARCHAR parameter carries, in bytes.
+constexpr int kMaxVarying = 32765;
+
+// AValue, a count of 10^-AFromDigits, as a count of 10^AScale (AScale <= 0), halves away from
+// zero; false when it leaves 64 bits.
+bool rescale(qint64 AValue, int AFromDigits, int AScale, qint64& AResult) {
+  using Wide = __int128;
+  const int shift = -AScale - AFromDigits;
+  Wide r = AValue;
+  if (shift >= 0) {
+    r *= kPow10[shift];
+  } else {
+    const qint64 step = kPow10[-shift];
+    const qint64 rest = AValue % step;
+    r = AValue / step;
+    if (2 * Wide(rest < 0 ? -rest : rest) >= step) r += AValue < 0 ? -1 : 1;
+  }
+  if (r > std::numeric_limits<qint64>::max() || r < std::numeric_limits<qint64>::min())
+    return false;
+  AResult = static_cast<qint64>(r);
+  return true;
+}
+
+// Writes AData as a new blob of the transaction and returns its id.
+ISC_QUAD writeBlob(ThrowStatusWrapper* AStatus, IAttachment* AAttachment,
+                   ITransaction* ATransaction, const QByteArray& AData) {
+  ISC_QUAD id;
+  IBlob* blob = AAttachment->createBlob(AStatus, ATransaction, &id, 0, nullptr);
+  struct Release {
+    IBlob* b;
+    ~Release() {
+      if (b) b->release();
+    }
+  } guard{blob};
+  constexpr qsizetype kSegment = 32768;
+  for (qsizetype at = 0; at < AData.size(); at += kSegment)
+    blob->putSegment(AStatus, static_cast<unsigned>(std::min(kSegment, AData.size() - at)),
+                     AData.constData() + at);
+  blob->close(AStatus);
+  guard.b = nullptr;  // a closed blob has released itself
+  return id;
 }
 
 }  // namespace
@@ -459,43 +488,51 @@ void Statement::buildInput(std::vector<unsigned char>& ABuffer, IMessageMetadata
       IMetadataBuilder* b;
       ~Release() { b->release(); }
     } guard{builder};
+    auto setType = [&](unsigned AIndex, unsigned AType, unsigned ALength, int AScale) {
+      builder->setType(st, AIndex, AType);
+      builder->setLength(st, AIndex, ALength);
+      builder->setScale(st, AIndex, AScale);
+    };
     std::vector<QByteArray> texts(count);
     for (unsigned i = 0; i < count; ++i) {
       const Variant& v = FParamValues[FParamSlots[i]];
       const unsigned described = FInMeta->getType(st, i);
       const int scale = FInMeta->getScale(st, i);
+      if (isDate(described) && v.isNumeric()) {
+        setType(i, SQL_TYPE_DATE, sizeof(ISC_DATE), 0);
+        continue;
+      }
       switch (v.type()) {
         case Variant::Type::Null:
           break;
         case Variant::Type::Int:
         case Variant::Type::Bool:
           if (described == SQL_BOOLEAN && v.type() == Variant::Type::Bool) break;
-          builder->setType(st, i, SQL_INT64);
-          builder->setLength(st, i, sizeof(qint64));
-          builder->setScale(st, i, isExactNumeric(described) ? scale : 0);
+          setType(i, SQL_INT64, sizeof(qint64), isExactNumeric(described) ? scale : 0);
           break;
         case Variant::Type::Double:
-          if (isExactNumeric(described) && scale < 0) {
-            builder->setType(st, i, SQL_INT64);
-            builder->setLength(st, i, sizeof(qint64));
-            builder->setScale(st, i, scale);
-          } else {
-            builder->setType(st, i, SQL_DOUBLE);
-            builder->setLength(st, i, sizeof(double));
-            builder->setScale(st, i, 0);
-          }
+          if (isExactNumeric(described) && scale < 0)
+            setType(i, SQL_INT64, sizeof(qint64), scale);
+          else
+            setType(i, SQL_DOUBLE, sizeof(double), 0);
+          break;
+        case Variant::Type::Fixed:
+          // The engine converts an exact number to any other type itself.
+          setType(i, SQL_INT64, sizeof(qint64), isExactNumeric(described) ? scale : -4);
           break;
         case Variant::Type::String:
           texts[i] = v.toString().toUtf8();
-          builder->setType(st, i, SQL_VARYING);
+          if (described == SQL_BLOB) break;  // written as a blob below, whatever its length
+          if (texts[i].size() > kMaxVarying)
+            raise(QStringLiteral("Текст параметра \"%1\" длиннее %2 байт, больших строк параметр "
+                                 "не принимает.")
+                      .arg(FParamNames[FParamSlots[i]])
+                      .arg(kMaxVarying));
+          setType(i, SQL_VARYING, std::max<unsigned>(1, texts[i].size()), 0);
           builder->setCharSet(st, i, 4 /* UTF8 */);
-          builder->setLength(st, i, std::max<unsigned>(1, texts[i].size()));
-          builder->setScale(st, i, 0);
           break;
         case Variant::Type::Date:
-          builder->setType(st, i, SQL_TYPE_DATE);
-          builder->setLength(st, i, sizeof(ISC_DATE));
-          builder->setScale(st, i, 0);
+          setType(i, SQL_TYPE_DATE, sizeof(ISC_DATE), 0);
           break;
         case Variant::Type::Empty:
           break;
@@ -512,18 +549,24 @@ void Statement::buildInput(std::vector<unsigned char>& ABuffer, IMessageMetadata
       if (v.isNull()) continue;
       const unsigned type = AMeta->getType(st, i);
       const int scale = AMeta->getScale(st, i);
+      auto outOfRange = [&] {
+        raise(QStringLiteral("Значение параметра \"%1\" вне допустимого диапазона.")
+                  .arg(FParamNames[FParamSlots[i]]));
+      };
       switch (type) {
         case SQL_INT64: {
-          qint64 value;
+          qint64 value = 0;
           if (v.type() == Variant::Type::Double) {
-            const double x = v.toDouble() * static_cast<double>(kPow10[-scale]);
-            if (!std::isfinite(x) || std::fabs(x) > 9.2e18)
-              raise(QStringLiteral("Значение параметра \"%1\" вне допустимого диапазона.")
-                        .arg(FParamNames[FParamSlots[i]]));
-            value = std::llround(x);
+            // Once, on the decimal the double prints as, like typed text.
+            if (ParseDecimal(ShortestDecimal(v.toDouble()), QStringView(), -scale, value) !=
+                TDecimalParse::Ok)
+              outOfRange();
+          } else if (v.type() == Variant::Type::Fixed) {
+            if (!rescale(v.toFixed().Units(), 4, scale, value)) outOfRange();
           } else {
-            value = (v.type() == Variant::Type::Bool) ? (v.toBool() ? 1 : 0) : v.toInt();
-            value *= kPow10[-scale];
+            const qint64 whole =
+                (v.type() == Variant::Type::Bool) ? (v.toBool() ? 1 : 0) : v.toInt();
+            if (!rescale(whole, 0, scale, value)) outOfRange();
           }
           std::memcpy(buf + off, &value, sizeof(value));
           break;
@@ -545,8 +588,16 @@ void Statement::buildInput(std::vector<unsigned char>& ABuffer, IMessageMetadata
           std::memcpy(buf + off + sizeof(len), t.constData(), t.size());
           break;
         }
+        case SQL_BLOB: {
+          const ISC_QUAD id = writeBlob(st, FAttachment.Handle(), FTransaction.Handle(), texts[i]);
+          std::memcpy(buf + off, &id, sizeof(id));
+          break;
+        }
         case SQL_TYPE_DATE: {
-          const ISC_DATE d = static_cast<ISC_DATE>(v.toDate().toJulianDay() - kJulianDayOfIscEpoch);
+          const QDate date = v.toDate();
+          // Beyond the engine's calendar a date would be stored as another day.
+          if (!date.isValid() || date.year() < 1 || date.year() > 9999) outOfRange();
+          const ISC_DATE d = static_cast<ISC_DATE>(date.toJulianDay() - kJulianDayOfIscEpoch);
           std::memcpy(buf + off, &d, sizeof(d));
           break;
         }
@@ -664,8 +715,17 @@ Variant Statement::readColumn(int AIndex, const unsigned char* ABuffer) {
   const FieldInfo& f = FFields[AIndex];
   if (*reinterpret_cast<const short*>(ABuffer + FNullOffsets[AIndex])) return Variant::Null();
   const unsigned char* p = ABuffer + FOffsets[AIndex];
+  // Up to four fraction digits stay exact; finer scales (products of columns) are floats.
   auto scaled = [&](qint64 AValue) -> Variant {
     if (f.Scale >= 0) return Variant(AValue);
+    if (f.Scale >= -4) {
+      qint64 units = 0;
+      if (!rescale(AValue, -f.Scale, -4, units)) {
+        QString text = QString::number(AValue);
+        RaiseFixedRange(text.insert(text.size() + f.Scale, u'.'));
+      }
+      return Variant(Fixed4::FromUnits(units));
+    }
     return Variant(static_cast<double>(AValue) / static_cast<double>(kPow10[-f.Scale]));
   };
   switch (f.SqlType) {

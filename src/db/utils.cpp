@@ -1,8 +1,6 @@
 #include "db/utils.h"
 
 #include <QCryptographicHash>
-#include <cmath>
-#include <cstdlib>
 #include <limits>
 
 #include "db/errors.h"
@@ -25,15 +23,7 @@ void CheckVarAssigned(const Variant& AValue) {
 }
 
 double RoundHalfAway(double AValue, int ADigits) {
-  static const qint64 kPow10[] = {1, 10, 100, 1000, 10000};
-  if (ADigits < 0 || ADigits > 4 || !std::isfinite(AValue) || std::fabs(AValue) > 9.2e14)
-    throw EVariantError(QStringLiteral("Invalid floating point operation"));
-  const qint64 fixed4 = std::llround(AValue * 10000.0);  // ties away from zero
-  const qint64 step = kPow10[4 - ADigits];
-  qint64 units = fixed4 / step;
-  const qint64 rest = fixed4 % step;
-  if (2 * std::llabs(rest) >= step) units += (fixed4 < 0) ? -1 : 1;
-  return static_cast<double>(units) / static_cast<double>(kPow10[ADigits]);
+  return Fixed4::FromDouble(AValue, ADigits).ToDouble();
 }
 
 int CountSubStr(const QString& APattern, const QString& AText) {

@@ -9,9 +9,9 @@ int VarAsInt(const Variant& AValue);
 bool VarAsBool(const Variant& AValue);
 void CheckVarAssigned(const Variant& AValue);
 
-// AValue rounded to ADigits (0 to 4) decimals, halves away from zero. The value is first taken
-// as a fixed-point number with four fraction digits, so 1.005 rounds to 1.01 although its
-// nearest double lies just below 1.005.
+// AValue rounded once to ADigits (0 to 4) decimals, halves away from zero, on the decimal the
+// double prints as: 1.005 rounds to 1.01 although its nearest double lies just below 1.005,
+// and 0.12345 to 0.123 in three places. Beyond the fixed-point range raises.
 double RoundHalfAway(double AValue, int ADigits);
 
 // Occurrences of APattern in AText, overlapping ones included; an empty pattern counts 0.

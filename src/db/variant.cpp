@@ -15,6 +15,16 @@ qint64 roundToInt(double AValue, const Variant& ASource) {
   return static_cast<qint64>(std::nearbyint(AValue));
 }
 
+// The same for a fixed-point number.
+qint64 roundToInt(Fixed4 AValue) {
+  const qint64 units = AValue.Units();
+  qint64 q = units / Fixed4::kScale;
+  const qint64 rest = units % Fixed4::kScale;
+  const qint64 twice = 2 * (rest < 0 ? -rest : rest);
+  if (twice > Fixed4::kScale || (twice == Fixed4::kScale && q % 2 != 0)) q += units < 0 ? -1 : 1;
+  return q;
+}
+
 }  // namespace
 
 Variant Variant::Null() {
@@ -37,6 +47,8 @@ QString Variant::typeName(Type AType) {
       return QStringLiteral("Double");
     case Type::Date:
       return QStringLiteral("Date");
+    case Type::Fixed:
+      return QStringLiteral("Currency");
   }
   return {};
 }
@@ -60,6 +72,8 @@ qint64 Variant::toInt() const {
       return std::get<bool>(FValue) ? -1 : 0;
     case Type::Double:
       return roundToInt(std::get<double>(FValue), *this);
+    case Type::Fixed:
+      return roundToInt(std::get<Fixed4>(FValue));
     case Type::String: {
       const QString s = std::get<QString>(FValue).trimmed();
       bool ok = false;
@@ -86,6 +100,8 @@ bool Variant::toBool() const {
       return std::get<qint64>(FValue) != 0;
     case Type::Double:
       return std::get<double>(FValue) != 0.0;
+    case Type::Fixed:
+      return std::get<Fixed4>(FValue).Units() != 0;
     case Type::String: {
       const QString s = std::get<QString>(FValue).trimmed();
       if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return true;
@@ -108,6 +124,8 @@ double Variant::toDouble() const {
       return std::get<double>(FValue);
     case Type::Int:
       return static_cast<double>(std::get<qint64>(FValue));
+    case Type::Fixed:
+      return std::get<Fixed4>(FValue).ToDouble();
     case Type::Bool:
       return std::get<bool>(FValue) ? -1.0 : 0.0;
     case Type::String: {
@@ -138,7 +156,8 @@ QDate Variant::toDate() const {
       break;
     }
     case Type::Int:
-    case Type::Double: {
+    case Type::Double:
+    case Type::Fixed: {
       // A day count beyond the calendar gives no date.
       const QDate d = QDate(1899, 12, 30).addDays(toInt());
       if (d.isValid()) return d;
@@ -165,15 +184,46 @@ QString Variant::toString() const {
       return QString::number(std::get<double>(FValue), 'g', 15);
     case Type::Date:
       return std::get<QDate>(FValue).toString(QStringLiteral("dd.MM.yyyy"));
+    case Type::Fixed:
+      return std::get<Fixed4>(FValue).ToString();
   }
   return QString();
 }
 
+Fixed4 Variant::toFixed(int ADigits) const {
+  checkAssigned();
+  switch (type()) {
+    case Type::Fixed:
+      return std::get<Fixed4>(FValue).Round(ADigits);
+    case Type::Int:
+      return Fixed4::FromInt(std::get<qint64>(FValue)).Round(ADigits);
+    case Type::Double:
+      return Fixed4::FromDouble(std::get<double>(FValue), ADigits);
+    case Type::Bool:
+      return Fixed4::FromInt(std::get<bool>(FValue) ? -1 : 0);
+    case Type::String: {
+      Fixed4 result;
+      if (Fixed4::Parse(std::get<QString>(FValue), QStringView(), ADigits, result)) return result;
+      raiseConvert(Type::Fixed);
+    }
+    case Type::Date:
+      return Fixed4::FromInt(toInt());
+    default:
+      break;
+  }
+  raiseConvert(Type::Fixed);
+}
+
 bool Variant::operator==(const Variant& AOther) const {
   if (isNumeric() && AOther.isNumeric()) {
-    if (type() == Type::Int && AOther.type() == Type::Int)
-      return std::get<qint64>(FValue) == std::get<qint64>(AOther.FValue);
-    return toDouble() == AOther.toDouble();
+    if (type() == Type::Double || AOther.type() == Type::Double)
+      return toDouble() == AOther.toDouble();
+    // Integers and fixed-point numbers, exactly, in ten-thousandths.
+    auto units = [](const Variant& AValue) {
+      return AValue.type() == Type::Int ? __int128(std::get<qint64>(AValue.FValue)) * Fixed4::kScale
+                                        : __int128(std::get<Fixed4>(AValue.FValue).Units());
+    };
+    return units(*this) == units(AOther);
   }
   return FValue == AOther.FValue;
 }

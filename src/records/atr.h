@@ -97,7 +97,9 @@ class TAtr {
   // message ("добавить", "изменить").
   void CheckCatalogueText(const QString& AAction) const;
   void CheckFormulaCycles() const;
-  Variant Eval(TAtrItem& ATarget, const TFormulaTree& ANode);
+  // ADigits: the places the node's product or quotient is rounded to, once; a formula's root
+  // rounds to its field's scale, every other node to four places.
+  Variant Eval(TAtrItem& ATarget, const TFormulaTree& ANode, int ADigits = 4);
 
   TObj* FObj = nullptr;
   std::vector<std::unique_ptr<TAtrItem>> FItems;

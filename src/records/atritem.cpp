@@ -13,8 +13,8 @@
 #include "sql/sqlbuilder.h"
 
 double RoundFixed(double AValue, int ADigits) {
-  // On the value as a four-decimal fixed-point number, as text input is rounded: 1.005 is
-  // 1.01 whichever way the double happens to fall.
+  // Once, on the decimal the double prints as, as text input is rounded: 1.005 is 1.01
+  // whichever way the double happens to fall.
   return RoundHalfAway(AValue, ADigits);
 }
 
@@ -28,7 +28,8 @@ bool BooleanOf(const Variant& AValue, bool& AResult) {
       AResult = AValue.toBool();
       return true;
     case Variant::Type::Int:
-    case Variant::Type::Double: {
+    case Variant::Type::Double:
+    case Variant::Type::Fixed: {
       const double d = AValue.toDouble();
       if (d != 0.0 && d != 1.0) return false;
       AResult = d == 1.0;
@@ -104,7 +105,7 @@ void TAtrItem::SetValue(const Variant& AValue) {
             {v.toString(), Fld->Capt()});
       v = Variant(b);
     } else if (const int digits = FldTypeDecimals(type); digits >= 0) {
-      v = Variant(RoundFixed(v.toDouble(), digits));
+      v = Variant(v.toFixed(digits));
     }
   }
   FValue = std::move(v);

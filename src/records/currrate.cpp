@@ -38,10 +38,10 @@ Variant TCurrRateTable::GetRate(const Variant& ACurr, const Variant& ADate) {
   if (IBSQLS->Eof())
     RaiseExceptionPosFmt(QStringLiteral("Курс не найден для валюты с кодом \"%d\" на дату \"%s\"."),
                          {curr, Variant(date).toString()});
-  const double value = RoundFixed(IBSQLS->Field(QStringLiteral("CURRATE_VALUE")).toDouble(), 4);
+  const Fixed4 value = IBSQLS->Field(QStringLiteral("CURRATE_VALUE")).toFixed(4);
   FItems.push_back({curr, date, value});
   DebMsgFmt(
       QStringLiteral("Запрошен курс для валюты с кодом \"%d\" на дату \"%s\". Он равен \"%g\""),
-      {curr, Variant(date).toString(), value});
+      {curr, Variant(date).toString(), Variant(value)});
   return Variant(value);
 }

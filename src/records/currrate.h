@@ -14,7 +14,7 @@ class Statement;
 struct TCurrRate {
   int Curr = 0;
   QDate Date;
-  double Value = 0;  // four fraction digits
+  Fixed4 Value;  // four fraction digits
 };
 
 // The exchange rates one record editor has asked for, read from CURR and CURRATE.

@@ -27,7 +27,8 @@ TFld* SourceFld(const TFormulaTree& ANode) {
 }
 
 // An operand of arithmetic: numbers stay as they are, constants stored as text are read as
-// numbers (an integer text as an integer), booleans count -1 and 0 as variants do.
+// numbers (an integer text as an integer, a decimal with up to four fraction digits as an exact
+// fixed-point number), booleans count -1 and 0 as variants do.
 Variant Operand(const Variant& AValue) {
   switch (AValue.type()) {
     case Variant::Type::String: {
@@ -36,6 +37,10 @@ Variant Operand(const Variant& AValue) {
       const qint64 i = s.toLongLong(&ok);
       if (ok) return Variant(i);
       s.replace(QLatin1Char(','), QLatin1Char('.'));
+      const qsizetype point = s.indexOf(QLatin1Char('.'));
+      Fixed4 fixed;
+      if (point >= 0 && s.size() - point - 1 <= 4 && Fixed4::Parse(s, QStringView(), 4, fixed))
+        return Variant(fixed);
       const double d = s.toDouble(&ok);
       if (ok) return Variant(d);
       return Variant(AValue.toDouble());  // raises the conversion error
@@ -48,8 +53,12 @@ Variant Operand(const Variant& AValue) {
 }
 
 // One step of variant arithmetic over two assigned operands. Integers stay integers under
-// addition, subtraction and multiplication (while they fit); division is always floating.
-Variant Arith(TFormulaFunc AFunc, const Variant& A, const Variant& B, const TAtrItem& ATarget) {
+// addition, subtraction and multiplication (while they fit); dividing two integers is
+// floating. With a fixed-point operand and no float the arithmetic is exact fixed-point, a
+// product or quotient rounded once to four places (a formula's last one to its field's scale);
+// beyond its range it raises.
+Variant Arith(TFormulaFunc AFunc, const Variant& A, const Variant& B, const TAtrItem& ATarget,
+              int ADigits) {
   const bool dateA = A.type() == Variant::Type::Date, dateB = B.type() == Variant::Type::Date;
   // Dates count in days, as date values do in variant arithmetic.
   if (AFunc == ffAdd && dateA && !dateB) return A.toDate().addDays(B.toInt());
@@ -64,20 +73,30 @@ Variant Arith(TFormulaFunc AFunc, const Variant& A, const Variant& B, const TAtr
                                            : __builtin_mul_overflow(x, y, &r);
     if (!overflow) return Variant(r);
   }
-  const double x = A.toDouble(), y = B.toDouble();
-  switch (AFunc) {
-    case ffAdd:
-      return Variant(x + y);
-    case ffDed:
-      return Variant(x - y);
-    case ffMul:
-      return Variant(x * y);
-    default:
-      if (y == 0.0)
-        RaiseExceptionPosFmt(QStringLiteral("Деление на ноль в формуле поля \"%s\"."),
-                             {ATarget.Fld->Capt()});
-      return Variant(x / y);
+  auto apply = [&](auto x, auto y, auto AMul, auto ADiv, bool AByZero) -> Variant {
+    switch (AFunc) {
+      case ffAdd:
+        return Variant(x + y);
+      case ffDed:
+        return Variant(x - y);
+      case ffMul:
+        return Variant(AMul(x, y));
+      default:
+        if (AByZero)
+          RaiseExceptionPosFmt(QStringLiteral("Деление на ноль в формуле поля \"%s\"."),
+                               {ATarget.Fld->Capt()});
+        return Variant(ADiv(x, y));
+    }
+  };
+  if ((A.type() == Variant::Type::Fixed || B.type() == Variant::Type::Fixed) &&
+      A.type() != Variant::Type::Double && B.type() != Variant::Type::Double) {
+    const Fixed4 x = A.toFixed(), y = B.toFixed();
+    return apply(
+        x, y, [&](Fixed4 a, Fixed4 b) { return Fixed4::Mul(a, b, ADigits); },
+        [&](Fixed4 a, Fixed4 b) { return Fixed4::Div(a, b, ADigits); }, y.Units() == 0);
   }
+  const double x = A.toDouble(), y = B.toDouble();
+  return apply(x, y, std::multiplies<>(), std::divides<>(), y == 0.0);
 }
 
 }  // namespace
@@ -195,11 +214,14 @@ void TAtr::CalcAtrItem(TAtrItem* AAtrItem) {
   AAtrItem->NeedCalc = false;
   if (!AAtrItem->Formula->FormulaTreeRoot) return;
   // Evaluated in full before the write: a failure leaves the attribute as it was.
-  const Variant value = Eval(*AAtrItem, *AAtrItem->Formula->FormulaTreeRoot);
+  // A fixed-point field rounds the formula's last product or quotient once, to its own scale.
+  const int digits = FldTypeDecimals(AAtrItem->Fld->FldType());
+  const Variant value =
+      Eval(*AAtrItem, *AAtrItem->Formula->FormulaTreeRoot, digits >= 0 ? digits : 4);
   AAtrItem->SetValue(value);
 }
 
-Variant TAtr::Eval(TAtrItem& ATarget, const TFormulaTree& ANode) {
+Variant TAtr::Eval(TAtrItem& ATarget, const TFormulaTree& ANode, int ADigits) {
   const TFormulaFunc func = ANode.Func();
   auto argument = [&](int AIndex) -> const TFormulaTree& {
     if (AIndex >= ANode.FormulaTreeList.Count())
@@ -233,7 +255,8 @@ Variant TAtr::Eval(TAtrItem& ATarget, const TFormulaTree& ANode) {
           result = Variant::Null();
           continue;
         }
-        result = Arith(func, Operand(result), Operand(next), ATarget);
+        const bool last = i + 1 == ANode.FormulaTreeList.Count();
+        result = Arith(func, Operand(result), Operand(next), ATarget, last ? ADigits : 4);
       }
       return result;
     }

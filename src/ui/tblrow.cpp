@@ -13,7 +13,8 @@ struct TRow::Cell {
   std::uint8_t Type;    // Variant::Type
   std::uint32_t Chars;  // string length in UTF-16 units
   union {
-    qint64 Int;  // integers, booleans, Julian days, string offsets (in UTF-16 units)
+    qint64 Int;  // integers, booleans, Julian days, string offsets (in UTF-16 units),
+                 // ten-thousandths of fixed-point numbers
     double Double;
   };
 };
@@ -53,6 +54,9 @@ void TRow::Build(const QList<Variant>& AValues, bool AChecked) {
         break;
       case Variant::Type::Date:
         cell.Int = v.toDate().toJulianDay();
+        break;
+      case Variant::Type::Fixed:
+        cell.Int = v.toFixed().Units();
         break;
       case Variant::Type::String: {
         const QString s = v.toString();
@@ -96,6 +100,8 @@ Variant TRow::Value(int AIndex) const {
       return Variant(cell.Double);
     case Variant::Type::Date:
       return Variant(QDate::fromJulianDay(cell.Int));
+    case Variant::Type::Fixed:
+      return Variant(Fixed4::FromUnits(cell.Int));
     case Variant::Type::String: {
       const auto* text = reinterpret_cast<const char16_t*>(
           FBlock.get() + sizeof(Header) + sizeof(Cell) * static_cast<std::size_t>(Count()));

@@ -5,7 +5,9 @@
 
 #include <QStringList>
 #include <array>
+#include <climits>
 #include <functional>
+#include <vector>
 
 #include "db/fbclient.h"
 #include "db/tdb.h"
@@ -294,6 +296,29 @@ TEST_F(Cards, ARowThatFitsNowhereIsAStructureError) {
   TCard card(O(Ids::Order));
   EXPECT_EQ(ErrorOf([&] { card.LoadById(71061); }),
             "Обнаружено нарушение структуры дерева для карточки \"Заказ\" (объект: \"Заказ\").");
+}
+
+TEST_F(Cards, RightBoundsThatDoNotFitAreAStructureError) {
+  AddCard(71063, Ids::Order, "Order", "Заказ", true, false);
+  struct Case {
+    const char* what;
+    std::vector<Node> nodes;
+  } cases[] = {
+      {"a root with Rgt 0", {{1, 0, ctRoot}}},
+      {"a child outside its parent", {{1, 4, ctRoot}, {2, 5, ctLabel}}},
+      {"a child overlapping its sibling", {{1, 8, ctRoot}, {2, 5, ctTabSheet}, {3, 6, ctLabel}}},
+      {"a child at the integer limit", {{1, 6, ctRoot}, {2, INT_MAX, ctLabel}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    shop::InTransaction([&] {
+      shop::Write("delete from CTRLTREE where CARD_ID = 71063");
+      for (const Node& n : c.nodes) AddNode(71063, n);
+    });
+    TCard card(O(Ids::Order));
+    EXPECT_EQ(ErrorOf([&] { card.LoadById(71063); }),
+              "Обнаружено нарушение структуры дерева для карточки \"Заказ\" (объект: \"Заказ\").");
+  }
 }
 
 TEST_F(Cards, AFieldOnACardWithoutObjectIsRefused) {

@@ -4,6 +4,7 @@
 
 #include "db/tdb.h"
 #include "support/expect.h"
+#include "support/fixededges.h"
 #include "support/testdb.h"
 
 namespace {
@@ -11,9 +12,8 @@ namespace {
 // The user's locale for one scope.
 class LocaleScope {
  public:
-  explicit LocaleScope(QLocale::Language ALanguage) : FOld(QLocale()) {
-    QLocale::setDefault(QLocale(ALanguage));
-  }
+  explicit LocaleScope(QLocale::Language ALanguage) : LocaleScope(QLocale(ALanguage)) {}
+  explicit LocaleScope(const QLocale& ALocale) : FOld(QLocale()) { QLocale::setDefault(ALocale); }
   ~LocaleScope() { QLocale::setDefault(FOld); }
 
  private:
@@ -76,6 +76,84 @@ TEST_F(Conversions, ValueToTextByFieldType) {
     EXPECT_EQ(DB->VarToStrByFldType(c.value, c.type), c.expected)
         << c.value.toString().toStdString();
   }
+}
+
+// The locales the program meets: whatever the machine has, and two with a decimal comma.
+QList<QLocale> Locales() {
+  return {QLocale(), QLocale(QLocale::German), QLocale(QLocale::Russian)};
+}
+
+TEST_F(Conversions, TypedNumbersMeanTheSameInEveryLocale) {
+  struct Case {
+    const char* text;
+    TFldType type;
+    const char* expected;  // nullptr: refused
+  } cases[] = {
+      {"2.345", ftNum183, "2.345"},  // not 2345 where the point groups thousands
+      {"2.3456", ftNum183, "2.346"},
+      {"42 ", ftNum182, "42"},
+      {"42\t", ftNum182, "42"},
+      {" -42 ", ftNum184, "-42"},
+      {"0.00015", ftNum184, "0.0002"},
+      {"0.12345", ftNum183, "0.123"},
+      {"2.344951", ftNum182, "2.34"},
+      {"2.345", ftNum182, "2.35"},
+      {"1.005", ftNum182, "1.01"},
+      {"-1.005", ftNum182, "-1.01"},
+      {"42 ", ftInt, "42"},
+      {"42\t", ftInt, "42"},
+      {"1,234.56", ftNum182, nullptr},
+      {"1.234,56", ftNum182, nullptr},
+      {"1 234", ftNum182, nullptr},
+      {"1\u00a0234", ftNum182, nullptr},
+      {"1e3", ftNum182, nullptr},
+      {"12a", ftNum182, nullptr},
+  };
+  for (const QLocale& locale : Locales()) {
+    LocaleScope scope(locale);
+    for (const Case& c : cases) {
+      const QString text = QString::fromUtf8(c.text);
+      const std::string what = locale.name().toStdString() + " '" + c.text + "'";
+      if (!c.expected) {
+        EXPECT_THROW(DB->StrToVarByFldType(text, c.type), EVariantError) << what;
+        continue;
+      }
+      const Variant value = DB->StrToVarByFldType(text, c.type);
+      EXPECT_EQ(value.toString(), c.expected) << what;
+      EXPECT_EQ(value.type(), c.type == ftInt ? Variant::Type::Int : Variant::Type::Fixed) << what;
+    }
+  }
+  // The locale's own separator is read as well.
+  for (QLocale::Language language : {QLocale::German, QLocale::Russian}) {
+    LocaleScope scope(language);
+    EXPECT_EQ(DB->StrToVarByFldType("-2,5", ftNum182).toString(), "-2.5");
+  }
+}
+
+TEST_F(Conversions, FixedPointValuesRoundTripExactlyThroughText) {
+  for (const QLocale& locale : Locales()) {
+    LocaleScope scope(locale);
+    auto local = [&](const char* AText) {
+      return QString::fromLatin1(AText).replace(u'.', locale.decimalPoint());
+    };
+    for (const FixedEdge& c : kFixedEdges) {
+      const std::string what = locale.name().toStdString() + " " + c.Text;
+      const Variant n4 = DB->StrToVarByFldType(local(c.Text), ftNum184);
+      EXPECT_EQ(DB->VarToStrByFldType(n4, ftNum184), local(c.Text)) << what;
+      const Variant n2 = DB->StrToVarByFldType(local(c.Text), ftNum182);
+      EXPECT_EQ(DB->VarToStrByFldType(n2, ftNum182), local(c.Num182)) << what;
+      EXPECT_EQ(DB->VarToStrByFldType(n4, ftNum182), local(c.Num182)) << what;
+    }
+  }
+}
+
+TEST_F(Conversions, NumbersBeyondTheFixedPointRangeAreRefused) {
+  EXPECT_EQ(ErrorOf([] { DB->StrToVarByFldType(" 922337203685477.5808", ftNum184); }),
+            QString::fromUtf8("Число \"922337203685477.5808\" вне допустимого диапазона: от "
+                              "-922337203685477,5807 до 922337203685477,5807."));
+  EXPECT_THROW(DB->StrToVarByFldType("99999999999999999999999", ftNum182), EVariantError);
+  EXPECT_THROW(DB->VarToStrByFldType(1e16, ftNum182), EVariantError);
+  EXPECT_THROW(DB->VarToStrByFldType(qint64(1) << 62, ftNum184), EVariantError);
 }
 
 TEST_F(Conversions, RefusedTypesAndInvalidText) {

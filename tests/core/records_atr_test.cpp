@@ -40,6 +40,8 @@ class Records : public RecordsTest {
 // ---------------------------------------------------------------- attributes
 
 TEST_F(Records, WritingAValueNormalisesItByFieldType) {
+  // Fixed-point fields hold exact fixed-point values.
+  auto Fixed = [](const char* AText) { return Variant(Variant(AText).toFixed()); };
   const TFld* num184 = DB->ObjList->GetObjByTable("CURRATE")->GetFldByField("CURRATE_VALUE");
   struct Case {
     int fld;  // 0: the four-decimal rate
@@ -54,16 +56,16 @@ TEST_F(Records, WritingAValueNormalisesItByFieldType) {
       {Ids::DealFlag, false, false},
       {Ids::DealFlag, 1.0, true},
       {Ids::DealFlag, Variant::Null(), Variant::Null()},
-      {Ids::ProdPrice, 2.345, 2.35},
-      {Ids::ProdPrice, -2.345, -2.35},
-      {Ids::ProdPrice, "2.345", 2.35},
-      {Ids::ProdPrice, 1.005, 1.01},  // on the decimal value, as typed text is rounded
-      {Ids::ProdPrice, -1.005, -1.01},
-      {Ids::ProdPrice, 7, 7.0},
-      {Ids::LineQty, 1.0 / 3, 0.333},
-      {Ids::LineQty, -0.0005, -0.001},
-      {0, 7, 7.0},
-      {0, 1.23456, 1.2346},
+      {Ids::ProdPrice, 2.345, Fixed("2.35")},
+      {Ids::ProdPrice, -2.345, Fixed("-2.35")},
+      {Ids::ProdPrice, "2.345", Fixed("2.35")},
+      {Ids::ProdPrice, 1.005, Fixed("1.01")},  // on the decimal value, as typed text is rounded
+      {Ids::ProdPrice, -1.005, Fixed("-1.01")},
+      {Ids::ProdPrice, 7, Fixed("7")},
+      {Ids::LineQty, 1.0 / 3, Fixed("0.333")},
+      {Ids::LineQty, -0.0005, Fixed("-0.001")},
+      {0, 7, Fixed("7")},
+      {0, 1.23456, Fixed("1.2346")},
       {Ids::DealName, 12, 12},
       {Ids::DealName, Variant::Null(), Variant::Null()},
   };

@@ -122,6 +122,37 @@ TEST_F(RecordFormulas, ArithmeticFollowsVariantRules) {
   }
 }
 
+TEST_F(RecordFormulas, FixedPointFormulasAreExactAndRoundOnceToTheField) {
+  rec::InTransaction([] {
+    rec::Write(
+        "insert into CURRATE (CURRATE_ID, CURR_ID, CURRATE_DATE, CURRATE_VALUE) "
+        "values (71819, :0, :1, 0.8233)",
+        {Ids::Eur, QDate(2026, 2, 1)});
+    rec::Write("insert into RPROD values (4, 'Ручка', 1.5, :0)", {Ids::Eur});
+  });
+  auto line = NewLine(2);
+  // 1.5 × 0.8233 = 1.23495: one rounding to kopecks, not 1.2350 first and then 1.24.
+  line->GetByField("RPROD_ID")->SetValue(4);
+  EXPECT_EQ(V(*line, "RLINE_PRICE").toString().toStdString(), "1.23");
+
+  // Beyond the digits a float holds: 99999999999999.99 is no double.
+  line->GetByField("RLINE_PRICE")->SetValue(DB->StrToVarByFldType("99999999999999.99", ftNum182));
+  line->GetByField("RLINE_QTY")->SetValue(1);
+  EXPECT_EQ(V(*line, "RLINE_SUM").toString(), "99999999999999.99");
+  EXPECT_EQ(V(*line, "RLINE_TOTAL").toString(), "99999999999997.99");
+  // A product beyond the range stops the formula and keeps the values.
+  EXPECT_EQ(ErrorOf([&] { line->GetByField("RLINE_QTY")->SetValue(10000); }),
+            QString::fromUtf8("Число вне допустимого диапазона: от -922337203685477,5807 до "
+                              "922337203685477,5807."));
+  EXPECT_EQ(V(*line, "RLINE_SUM").toString(), "99999999999999.99");
+
+  line->GetByField("RLINE_QTY")->SetValue(1);
+  rec::InTransaction([&] { line->Post(); });
+  EXPECT_EQ(
+      rec::Scalar("select RLINE_TOTAL from RLINE where RLINE_ID = :0", {line->RecId()}).toString(),
+      "99999999999997.99");
+}
+
 TEST_F(RecordFormulas, DivisionByZeroKeepsTheValueAndWritesNothing) {
   auto calc = Editor(Ids::Calc);
   calc->SetRecId(1);

@@ -5,6 +5,8 @@
 #include "db/fbclient.h"
 #include "db/tdb.h"
 #include "db/utils.h"
+#include "support/expect.h"
+#include "support/fixededges.h"
 #include "support/testdb.h"
 
 namespace {
@@ -85,6 +87,110 @@ TEST_F(Statements, FixedPointIsScaledExactly) {
   ASSERT_FALSE(s->Eof());
   EXPECT_EQ(s->Field("C").toDouble(), 29.0);
   EXPECT_EQ(s->Field("TST_N4").toDouble(), 1.0005);
+}
+
+TEST_F(Statements, FixedPointValuesRoundTripExactlyThroughTheColumns) {
+  InTransaction([&] {
+    int id = 0;
+    for (const FixedEdge& c : kFixedEdges) {
+      const QString text = QString::fromLatin1(c.Text);
+      Write("insert into TST (TST_ID, TST_N2, TST_N4) values (:0, :1, :2)",
+            {++id, DB->StrToVarByFldType(text, ftNum182), DB->StrToVarByFldType(text, ftNum184)});
+    }
+  });
+  auto sel = DB->CreateIBSQLS();
+  sel->SetSql("select TST_N2, TST_N4, TST_N4 * 1 as M from TST order by TST_ID");
+  sel->ExecQuery();
+  for (const FixedEdge& c : kFixedEdges) {
+    ASSERT_FALSE(sel->Eof());
+    EXPECT_EQ(sel->Field("TST_N4").type(), Variant::Type::Fixed);
+    EXPECT_EQ(DB->VarToStrByFldType(sel->Field("TST_N4"), ftNum184), c.Text);
+    EXPECT_EQ(DB->VarToStrByFldType(sel->Field("TST_N2"), ftNum182), c.Num182);
+    EXPECT_EQ(sel->Field("M").toString(), c.Text);
+    sel->Next();
+  }
+  // Bound back as a parameter, each value finds its own row and no other.
+  sel->SetSql("select count(*) from TST where TST_N4 = :V");
+  for (const FixedEdge& c : kFixedEdges) {
+    sel->SetParam("V", DB->StrToVarByFldType(c.Text, ftNum184));
+    sel->ExecQuery();
+    EXPECT_EQ(sel->Field(0), Variant(1)) << c.Text;
+  }
+  sel->Close();
+}
+
+TEST_F(Statements, OutOfRangeParametersRaiseInsteadOfWrapping) {
+  ExecWrite("insert into TST (TST_ID, TST_N2, TST_N4, TST_D) values (1, 5, 5, '2026-01-01')");
+  auto s = DB->CreateIBSQLS();
+  const QString outOfRange =
+      QString::fromUtf8("Значение параметра \"V\" вне допустимого диапазона.");
+  const QString noDate = "Could not convert variant of type (Integer) into type (Date)";
+  struct Case {
+    const char* sql;
+    Variant value;
+    QString error;
+  } cases[] = {
+      // 10^17 scaled by 100 wraps a 64-bit integer to a negative number: every row matched.
+      {"select count(*) from TST where TST_N2 < :V", qint64(100000000000000000), outOfRange},
+      {"select count(*) from TST where TST_N4 < :V", qint64(1000000000000000), outOfRange},
+      {"select count(*) from TST where TST_N2 < :V", 1e17, outOfRange},
+      {"select count(*) from TST where TST_D < :V", qint64(1) << 40, noDate},
+      {"select count(*) from TST where TST_D < :V", -700000, outOfRange},  // before the year 1
+      {"select count(*) from TST where TST_D < :V", 3000000, outOfRange},  // after the year 9999
+  };
+  for (const Case& c : cases) {
+    s->SetSql(c.sql);
+    s->SetParam("V", c.value);
+    EXPECT_EQ(ErrorOf([&] { s->ExecQuery(); }), c.error)
+        << c.sql << " " << c.value.toString().toStdString();
+  }
+  // Within range the same parameters work: an integer as a date counts days from 30.12.1899.
+  s->SetSql("select count(*) from TST where TST_D = :V");
+  s->SetParam("V", QDate(2026, 1, 1).toJulianDay() - QDate(1899, 12, 30).toJulianDay());
+  s->ExecQuery();
+  EXPECT_EQ(s->Field(0), Variant(1));
+  s->SetSql("select count(*) from TST where TST_N4 < :V and TST_N2 < :V");
+  s->SetParam("V", qint64(10000000000000));
+  s->ExecQuery();
+  EXPECT_EQ(s->Field(0), Variant(1));
+  s->Close();
+}
+
+TEST_F(Statements, LongTextIsStoredWholeOrRefusedNeverCut) {
+  ExecWrite(
+      "create table TXT (TXT_ID PK not null, TXT_S varchar(8000) character set UTF8, "
+      "TXT_B blob sub_type text character set UTF8)");
+  auto text = [](int ALength, QChar AChar) { return QString(ALength, AChar); };
+  const QString cyrillic8000 = text(8000, QChar(0x0416));  // 16,000 bytes
+  const QString blobs[] = {text(65536, u'a'), text(70000, u'b') + QString::fromUtf8("ё"),
+                           text(40000, QChar(0x0416)), ""};
+  InTransaction([&] {
+    Write("insert into TXT (TXT_ID, TXT_S, TXT_B) values (1, :0, :1)", {cyrillic8000, blobs[0]});
+    for (int i = 1; i < 4; ++i)
+      Write("insert into TXT (TXT_ID, TXT_B) values (:0, :1)", {i + 1, blobs[i]});
+  });
+  EXPECT_EQ(Scalar("select TXT_S from TXT where TXT_ID = 1"), cyrillic8000);
+  for (int i = 0; i < 4; ++i) {
+    const Variant stored = Scalar("select TXT_B from TXT where TXT_ID = :0", {i + 1});
+    EXPECT_EQ(stored.toString().size(), blobs[i].size()) << i;
+    EXPECT_EQ(stored, blobs[i]) << i;
+  }
+  // Longer than the column: the engine refuses; longer than any string parameter: the program.
+  auto insert = [](const QString& AText) {
+    InTransaction([&] { Write("insert into TXT (TXT_ID, TXT_S) values (9, :0)", {AText}); });
+  };
+  try {
+    insert(cyrillic8000 + "x");
+    ADD_FAILURE() << "8001 characters went into 8000";
+  } catch (const fb::Error& e) {
+    EXPECT_TRUE(e.Message().contains("truncation")) << e.Message().toStdString();
+  }
+  for (int length : {32766, 65536, 70000})
+    EXPECT_EQ(ErrorOf([&] { insert(text(length, u'c')); }),
+              QString::fromUtf8("Текст параметра \"0\" длиннее 32765 байт, больших строк "
+                                "параметр не принимает."))
+        << length;
+  EXPECT_EQ(Scalar("select count(*) from TXT where TXT_ID = 9"), Variant(0));
 }
 
 TEST_F(Statements, ParameterErrorsRaiseAtOnce) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/expect.h"
+#include "support/fixededges.h"
 
 #include <QStringList>
 #include <functional>
@@ -111,6 +112,35 @@ TEST_F(ValueTemplates, TheSameFieldThroughTheSamePathIsOneColumn) {
   cust->Set("OBJ_TEMPL", "%s из %s (%s)");
   // Two columns for three places: the last place keeps its "%s".
   EXPECT_EQ(cust->GetValueById(1), "Иванов из Москва (%s)");
+}
+
+TEST_F(ValueTemplates, FixedPointValuesShowExactly) {
+  TObj* order = O(Ids::Order);
+  order->TemplFldList().Clear();
+  AddTemplFld(order, Ids::OrderSum);
+  order->Set("OBJ_TEMPL", "%s");
+  TObj* rate = DB->ObjList->GetObjByTable("CURRATE");
+  rate->TemplFldList().Clear();
+  auto value = std::make_unique<TObjValue>();
+  value->SetObj(rate);
+  value->SetFld(rate->GetFldByField("CURRATE_VALUE"));
+  rate->TemplFldList().Add(std::move(value));
+  rate->Set("OBJ_TEMPL", "%s");
+  const Variant curr = Scalar("select min(CURR_ID) from CURR");
+  int id = 0;
+  for (const FixedEdge& c : kFixedEdges) {
+    ++id;
+    InTransaction([&] {
+      Write("update XORDER set XORDER_SUM = :0 where XORDER_ID = :1",
+            {DB->StrToVarByFldType(c.Text, ftNum182), id});
+      Write(
+          "insert into CURRATE (CURRATE_ID, CURR_ID, CURRATE_DATE, CURRATE_VALUE) "
+          "values (:0, :1, :2, :3)",
+          {990000 + id, curr, QDate(1990, 1, id), DB->StrToVarByFldType(c.Text, ftNum184)});
+    });
+    EXPECT_EQ(order->GetValueById(id), c.Num182) << c.Text;
+    EXPECT_EQ(rate->GetValueById(990000 + id), c.Text);
+  }
 }
 
 TEST_F(ValueTemplates, ChecksComeBeforeTheQuery) {

@@ -8,6 +8,9 @@
 #include "db/format.h"
 #include "db/utils.h"
 #include "db/variant.h"
+#include "support/expect.h"
+
+#include <cmath>
 
 namespace {
 
@@ -47,6 +50,132 @@ TEST(Variant, Conversions) {
   EXPECT_NE(Variant(5), Variant("5"));
   EXPECT_EQ(Variant::Null(), Variant::Null());
   EXPECT_NE(Variant::Null(), Variant());
+}
+
+Fixed4 F(const char* AText) {
+  Fixed4 value;
+  if (!Fixed4::Parse(QString::fromLatin1(AText), QStringView(), 4, value))
+    ADD_FAILURE() << "not a number: " << AText;
+  return value;
+}
+
+TEST(RoundHalfAway, RoundsOnceOnTheDecimalTheDoublePrintsAs) {
+  struct Case {
+    double value;
+    int digits;
+    double expected;
+  } cases[] = {
+      {1.005, 2, 1.01},                           // its double lies just below 1.005
+      {-1.005, 2, -1.01},   {0.12345, 3, 0.123},  // not 0.1235 first and then 0.124
+      {2.344951, 2, 2.34},  {2.345, 2, 2.35},    {-2.345, 2, -2.35}, {0.00005, 4, 0.0001},
+      {0.00015, 4, 0.0002}, {2.5, 0, 3.0},       {-0.001, 2, 0.0},   {1234567.891, 2, 1234567.89},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(RoundHalfAway(c.value, c.digits), c.expected) << c.value << " to " << c.digits;
+  EXPECT_THROW(RoundHalfAway(1e16, 2), EVariantError);
+  EXPECT_THROW(RoundHalfAway(std::nan(""), 2), EVariantError);
+}
+
+TEST(Fixed4, TextRoundTripsExactlyAtTheEdgesOfTheRange) {
+  for (const char* text : {"922337203685477.5807", "-922337203685477.5807", "807194146024.68",
+                           "0.0001", "-0.0001", "0", "7", "100.5"}) {
+    EXPECT_EQ(F(text).ToString(), QString::fromLatin1(text));
+    EXPECT_EQ(Variant(F(text)).toString(), QString::fromLatin1(text));
+  }
+  EXPECT_EQ(F("807194146024.68").ToString(u","), "807194146024,68");
+  EXPECT_EQ(Fixed4::FromUnits(std::numeric_limits<qint64>::min()).ToString(),
+            "-922337203685477.5808");
+  // From a float: the decimal it prints as, not its binary expansion.
+  EXPECT_EQ(Fixed4::FromDouble(807194146024.68).ToString(), "807194146024.68");
+  EXPECT_EQ(Fixed4::FromDouble(0.1 + 0.2).ToString(), "0.3");
+}
+
+TEST(Fixed4, ParsingRoundsOnceAndRefusesWhatIsNotAPlainDecimal) {
+  struct Case {
+    const char* text;
+    int digits;
+    const char* expected;  // nullptr: refused
+  } cases[] = {
+      {" 42\t", 2, "42"},      {"+1.5", 4, "1.5"},      {".5", 2, "0.5"},
+      {"5.", 2, "5"},          {"1.005", 2, "1.01"},    {"-1.005", 2, "-1.01"},
+      {"0.12345", 3, "0.123"}, {"2.344951", 2, "2.34"}, {"0.00015", 4, "0.0002"},
+      {"0.99999", 4, "1"},     {"1,5", 2, "1.5"},       {"1,234.5", 2, nullptr},
+      {"1 234", 2, nullptr},   {"1e3", 2, nullptr},     {"--1", 2, nullptr},
+      {".", 2, nullptr},       {"1.2.3", 2, nullptr},   {"0x10", 2, nullptr},
+      {"", 2, nullptr},
+  };
+  for (const Case& c : cases) {
+    Fixed4 value;
+    const bool ok = Fixed4::Parse(QString::fromLatin1(c.text), u",", c.digits, value);
+    EXPECT_EQ(ok, c.expected != nullptr) << c.text;
+    if (ok && c.expected) {
+      EXPECT_EQ(value.ToString(), c.expected) << c.text;
+    }
+  }
+}
+
+TEST(Fixed4, BeyondTheRangeIsAnErrorNeverAWrappedNumber) {
+  const QString message = QString::fromUtf8(
+      "Число \"922337203685477.5808\" вне допустимого диапазона: от -922337203685477,5807 до "
+      "922337203685477,5807.");
+  EXPECT_EQ(ErrorOf([] {
+              Fixed4 v;
+              Fixed4::Parse(u"922337203685477.5808", {}, 4, v);
+            }),
+            message);
+  EXPECT_THROW(F("922337203685477.5807") + F("0.0001"), EVariantError);
+  EXPECT_THROW(F("-922337203685477.5807") - F("0.0001"), EVariantError);
+  EXPECT_THROW(F("100000000000") * F("10000"), EVariantError);
+  EXPECT_THROW(F("922337203685477.5807").Round(0), EVariantError);
+  EXPECT_THROW(Fixed4::FromInt(1000000000000000), EVariantError);
+  EXPECT_THROW(Fixed4::FromDouble(1e300), EVariantError);
+  EXPECT_THROW(Fixed4::FromDouble(std::numeric_limits<double>::infinity()), EVariantError);
+  EXPECT_THROW(F("1") / F("0"), EVariantError);
+  EXPECT_THROW(Variant(qint64(1) << 60).toFixed(), EVariantError);
+  EXPECT_EQ((F("922337203685477.5806") + F("0.0001")).ToString(), "922337203685477.5807");
+}
+
+TEST(Fixed4, ProductsAndQuotientsRoundOnceHalfAwayFromZero) {
+  struct Case {
+    const char *a, *b, *product, *quotient;
+  } cases[] = {
+      {"0.0001", "0.5", "0.0001", "0.0002"},
+      {"-0.0001", "0.5", "-0.0001", "-0.0002"},
+      {"2", "3", "6", "0.6667"},
+      {"-2", "3", "-6", "-0.6667"},
+      {"1", "3", "3", "0.3333"},
+      {"807194146024.68", "1", "807194146024.68", "807194146024.68"},
+      {"92233720368.5477", "10000", "922337203685477", "9223372.0369"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ((F(c.a) * F(c.b)).ToString(), c.product) << c.a << " * " << c.b;
+    EXPECT_EQ((F(c.a) / F(c.b)).ToString(), c.quotient) << c.a << " / " << c.b;
+  }
+  // Straight to a field's scale: 1.5 × 0.8233 = 1.23495 is 1.23, not 1.2350 and then 1.24.
+  EXPECT_EQ(Fixed4::Mul(F("1.5"), F("0.8233"), 2).ToString(), "1.23");
+  EXPECT_EQ(Fixed4::Div(F("2"), F("3"), 2).ToString(), "0.67");
+  EXPECT_EQ((F("807194146024.68") + F("0.01")).ToString(), "807194146024.69");
+}
+
+TEST(Variant, FixedPointValues) {
+  const Variant v(F("807194146024.68"));
+  EXPECT_EQ(v.type(), Variant::Type::Fixed);
+  EXPECT_TRUE(v.isNumeric());
+  EXPECT_EQ(Variant::typeName(v.type()), "Currency");
+  EXPECT_EQ(v.toDouble(), 807194146024.68);
+  EXPECT_EQ(Variant(F("2.5")).toInt(), 2);  // half to even, as for floats
+  EXPECT_EQ(Variant(F("3.5")).toInt(), 4);
+  EXPECT_EQ(Variant(F("-2.5001")).toInt(), -3);
+  EXPECT_TRUE(Variant(F("0.0001")).toBool());
+  EXPECT_EQ(Variant(F("5")), Variant(5));
+  EXPECT_EQ(Variant(F("2.5")), Variant(2.5));
+  EXPECT_NE(Variant(F("922337203685477.5807")), Variant(qint64(922337203685477)));
+  EXPECT_EQ(Variant(qint64(7)).toFixed(), F("7"));
+  EXPECT_EQ(Variant(1.005).toFixed(2), F("1.01"));
+  EXPECT_EQ(Variant("0.12345").toFixed(3), F("0.123"));
+  EXPECT_EQ(Variant(F("2.345")).toFixed(2), F("2.35"));
+  EXPECT_THROW(Variant("abc").toFixed(), EVariantError);
+  EXPECT_THROW(Variant::Null().toFixed(), EVariantError);
 }
 
 TEST(Variant, ADayCountBeyondTheCalendarIsNoDate) {

@@ -1,7 +1,6 @@
 #include "guitest.h"
 
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
@@ -64,33 +63,42 @@ TAnswer ErrorBox(const QString& AText, std::function<void(QMessageBox&)> ACheck)
 
 namespace {
 
-QDialogButtonBox* LoginButtons(QDialog& ADialog) {
-  auto* buttons = ADialog.findChild<QDialogButtonBox*>();
-  EXPECT_NE(buttons, nullptr) << "the login dialog was expected, \""
-                              << ADialog.windowTitle().toStdString() << "\" came";
-  return buttons;
+QPushButton* CardButton(QDialog& ADialog, const char* AName) {
+  auto* button = ADialog.findChild<QPushButton*>(QString::fromLatin1(AName));
+  EXPECT_NE(button, nullptr) << "a card was expected, \"" << ADialog.windowTitle().toStdString()
+                             << "\" came";
+  return button;
 }
 
 }  // namespace
 
 TAnswer LogIn(const QString& ALogin, const QString& APassword) {
   return [=](QDialog& ADialog) {
-    QDialogButtonBox* buttons = LoginButtons(ADialog);
+    EXPECT_EQ(ADialog.windowTitle(), "Авторизация");
+    QPushButton* ok = CardButton(ADialog, "btOk");
     auto* login = ADialog.findChild<QLineEdit*>(QStringLiteral("USR_LOGIN"));
     auto* password = ADialog.findChild<QLineEdit*>(QStringLiteral("USR_PAS"));
-    ASSERT_TRUE(buttons && login && password);
+    ASSERT_TRUE(ok && login && password);
     EXPECT_EQ(password->echoMode(), QLineEdit::Password);
     login->setText(ALogin);
     password->setText(APassword);
-    buttons->button(QDialogButtonBox::Ok)->click();
+    ok->click();
   };
 }
 
 TAnswer CancelLogin() {
   return [](QDialog& ADialog) {
-    QDialogButtonBox* buttons = LoginButtons(ADialog);
-    ASSERT_NE(buttons, nullptr);
-    buttons->button(QDialogButtonBox::Cancel)->click();
+    QPushButton* cancel = CardButton(ADialog, "btCancel");
+    ASSERT_NE(cancel, nullptr);
+    cancel->click();
+  };
+}
+
+TAnswer PressCardButton(const char* AName) {
+  return [AName](QDialog& ADialog) {
+    QPushButton* button = CardButton(ADialog, AName);
+    ASSERT_NE(button, nullptr);
+    button->click();
   };
 }
 

@@ -43,10 +43,12 @@ TAnswer Box(const QString& ATitle, const QString& AText, QMessageBox::StandardBu
             std::function<void(QMessageBox&)> ACheck = {});
 // The "Ошибка" box with this text, closed with OK.
 TAnswer ErrorBox(const QString& AText, std::function<void(QMessageBox&)> ACheck = {});
-// The login dialog: enters login and password and presses OK.
+// The login card: enters login and password and presses "ОК".
 TAnswer LogIn(const QString& ALogin, const QString& APassword);
-// The login dialog left with its cancel button.
+// The login card left with its cancel button.
 TAnswer CancelLogin();
+// Presses a card's bottom button by name ("btOk", "btCancel").
+TAnswer PressCardButton(const char* AName);
 
 // The centre of AForm's frame lies on the centre of AControl (within rounding).
 void ExpectCentredOver(const QWidget& AForm, const QWidget& AControl);

@@ -4,11 +4,11 @@
 #include "db/uihooks.h"
 #include "db/utils.h"
 #include "guitest.h"
-#include "support/debugmessages.h"
 #include "layouts/tbl.h"
 #include "meta/obj.h"
 #include "sql/filter.h"
 #include "sql/sqlbuilder.h"
+#include "support/debugmessages.h"
 #include "ui/tblmodel.h"
 
 namespace {
@@ -34,6 +34,9 @@ TEST(TblGridText, CellsShowPlainTextAndYesForTrueBooleans) {
       {Variant(0), ftBoolean, ""},
       {Variant(42), ftInt, "42"},
       {Variant(1234.5), ftNum182, "1234.5"},
+      // Fixed-point values from the engine show every digit exactly.
+      {Variant(Fixed4::FromUnits(8071941460246800)), ftNum182, "807194146024.68"},
+      {Variant(Fixed4::FromUnits(-Fixed4::kMaxUnits)), ftNum184, "-922337203685477.5807"},
       {Variant(QDate(2024, 3, 7)), ftDate, "07.03.2024"},
       {Variant("Ромашка"), ftString, "Ромашка"},
       // No field-type formatting: a number in a text field shows as it is.
@@ -51,7 +54,8 @@ TEST(TblGridRow, KeepsEveryKindOfValueAndItsCheckMark) {
                               Variant(2.75),
                               Variant(true),
                               Variant(QDate(1999, 12, 31)),
-                              Variant(-7)};
+                              Variant(-7),
+                              Variant(Fixed4::FromUnits(Fixed4::kMaxUnits))};
   TRow row(values);
   ASSERT_EQ(row.Count(), values.size());
   for (int i = 0; i < row.Count(); ++i) {
@@ -65,10 +69,10 @@ TEST(TblGridRow, KeepsEveryKindOfValueAndItsCheckMark) {
   EXPECT_EQ(row.Value(2), Variant(""));
   EXPECT_EQ(row.Value(6), values[6]);
   EXPECT_TRUE(row.Checked());
-  EXPECT_THROW(row.Value(8), std::out_of_range);
+  EXPECT_THROW(row.Value(9), std::out_of_range);
   EXPECT_THROW(row.SetValue(-1, Variant(1)), std::out_of_range);
   // Compact: a header, 16 bytes a value, the characters of the strings.
-  EXPECT_LE(row.BlockSize(), 8 + 16 * 8 + 2 * QString("короче").size());
+  EXPECT_LE(row.BlockSize(), 8 + 16 * 9 + 2 * QString("короче").size());
 }
 
 class TblModelTest : public DemoGuiTest {
@@ -293,11 +297,11 @@ TEST_F(TblModelTest, ShowsTheThreeStatementsBeforeRunningThem) {
   ASSERT_EQ(messages.Messages.size(), 1);
   const QString caption = Obj("DEAL")->Capt();
   EXPECT_EQ(messages.Messages[0], "Запрос ВЫБОРКИ для таблицы объекта \"" + caption + "\"\r\r" +
-                                   Model->IBSQLSelect().Sql() +
-                                   "\r\rЗапрос РЕФРЕША записи для объекта \"" + caption + "\"\r\r" +
-                                   Model->RefreshSQL().GetSelectSQL() +
-                                   "\r\rЗапрос УДАЛЕНИЯ записи для объекта \"" + caption +
-                                   "\"\r\r" + Model->DeleteSQL().GetDeleteSQL());
+                                      Model->IBSQLSelect().Sql() +
+                                      "\r\rЗапрос РЕФРЕША записи для объекта \"" + caption +
+                                      "\"\r\r" + Model->RefreshSQL().GetSelectSQL() +
+                                      "\r\rЗапрос УДАЛЕНИЯ записи для объекта \"" + caption +
+                                      "\"\r\r" + Model->DeleteSQL().GetDeleteSQL());
   EXPECT_TRUE(Model->RefreshSQL().GetSelectSQL().contains("T0.DEAL_ID = :0"));
   EXPECT_TRUE(Model->DeleteSQL().GetDeleteSQL().startsWith("delete\r\nfrom\r\n  DEAL T0\r\n"));
 }

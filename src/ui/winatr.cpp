@@ -1,0 +1,213 @@
+#include "ui/winatr.h"
+
+#include <QLabel>
+#include <QWidget>
+
+#include "db/tdb.h"
+#include "db/uihooks.h"
+#include "layouts/card.h"
+#include "meta/obj.h"
+#include "records/atr.h"
+#include "records/atrspecial.h"
+#include "ui/winctrltree.h"
+
+namespace {
+
+// How a control is named in messages: its caption, else its SId, else its type.
+QString CtrlName(TCtrlTree* ACtrlTree) {
+  if (ACtrlTree->Fld()) return ACtrlTree->Fld()->Capt();
+  if (!ACtrlTree->Capt().isEmpty()) return ACtrlTree->Capt();
+  if (!ACtrlTree->SId().isEmpty()) return ACtrlTree->SId();
+  return DB->CtrlTreeTypeToCapt(ACtrlTree->CtrlTreeType());
+}
+
+void ForEach(TWinCtrlTree* ANode, const std::function<void(TWinCtrlTree&)>& AAction) {
+  AAction(*ANode);
+  for (int i = 0; i < ANode->Count(); ++i) ForEach(ANode->Items(i), AAction);
+}
+
+}  // namespace
+
+// The record editor is made in Init: a constructor cannot reach the subclasses' factory.
+TWinAtr::TWinAtr(QObject* AOwner, QWidget* AParent) : Owner(AOwner), Parent(AParent) {}
+
+TWinAtr::~TWinAtr() {
+  // The controls point at the attributes: they go first.
+  RootWinCtrlTree.reset();
+  Atr.reset();
+}
+
+void TWinAtr::Init(TCard* ACard) {
+  if (!Atr) Atr = CreateAtr();
+  Card = ACard;
+  Atr->SetObj(Card->Obj());
+  RootWinCtrlTree = CreateWinCtrlTree(nullptr, Parent, Card->RootCtrlTree.get());
+  TCtrlTree* root = Card->RootCtrlTree.get();
+  for (TCtrlTree* child : root->CtrlTreeList) CreateControls(RootWinCtrlTree.get(), child);
+}
+
+TWinCtrlTree* TWinAtr::CreateControls(TWinCtrlTree* AParentWinCtrlTree, TCtrlTree* ACtrlTree) {
+  std::unique_ptr<TWinCtrlTree> created;
+  try {
+    created = CreateWinCtrlTree(Owner, AParentWinCtrlTree->WinControl, ACtrlTree);
+  } catch (const EVariantError&) {
+    RaiseExceptionPosFmt(
+        QStringLiteral("У контрола \"%s\" карточки \"%s\" не заданы координаты или они не "
+                       "являются числами."),
+        {CtrlName(ACtrlTree), Card->Capt()});
+  }
+  TWinCtrlTree* w = AParentWinCtrlTree->Add(std::move(created));
+  w->ParentWinCtrlTree = AParentWinCtrlTree;
+  if (TFld* fld = ACtrlTree->Fld()) {
+    TAtrItem* item = Atr->GetByFld(fld);
+    if (item) {
+      item->ForCard = true;
+      item->OnChangeForWinCtrlTree = [w](TAtrItem* AItem) { w->AtrItemChange(AItem); };
+      w->AtrItem = item;
+    }
+  }
+  const TCtrlType type = ACtrlTree->CtrlTreeType();
+  if (type == ctPageControl || type == ctTabSheet)
+    for (TCtrlTree* child : ACtrlTree->CtrlTreeList) CreateControls(w, child);
+  return w;
+}
+
+void TWinAtr::DeleteWinCtrlTree(TWinCtrlTree* AWinCtrlTree) {
+  if (AWinCtrlTree->AtrItem) AWinCtrlTree->AtrItem->OnChangeForWinCtrlTree = nullptr;
+  if (AWinCtrlTree->WinControl && AWinCtrlTree->WinControl != Parent)
+    delete AWinCtrlTree->WinControl.data();
+  delete AWinCtrlTree->LabelControl.data();
+  if (AWinCtrlTree->ParentWinCtrlTree)
+    AWinCtrlTree->ParentWinCtrlTree->Remove(AWinCtrlTree);
+  else if (AWinCtrlTree == RootWinCtrlTree.get())
+    RootWinCtrlTree.reset();
+}
+
+TWinCtrlTree* TWinAtr::Find(const std::function<bool(const TWinCtrlTree&)>& AMatch) const {
+  if (!RootWinCtrlTree) return nullptr;
+  std::function<TWinCtrlTree*(TWinCtrlTree*)> walk = [&](TWinCtrlTree* ANode) -> TWinCtrlTree* {
+    if (AMatch(*ANode)) return ANode;
+    for (int i = 0; i < ANode->Count(); ++i)
+      if (TWinCtrlTree* hit = walk(ANode->Items(i))) return hit;
+    return nullptr;
+  };
+  return walk(RootWinCtrlTree.get());
+}
+
+TWinCtrlTree* TWinAtr::GetWinCtrlTreeByCtrlTree(const TCtrlTree* ACtrlTree) const {
+  return Find([&](const TWinCtrlTree& W) { return W.CtrlTree == ACtrlTree; });
+}
+
+TWinCtrlTree* TWinAtr::GetWinCtrlTreeByFld(const TFld* AFld) const {
+  if (!AFld) return nullptr;
+  return Find([&](const TWinCtrlTree& W) { return W.CtrlTree->Fld() == AFld; });
+}
+
+TWinCtrlTree* TWinAtr::GetWinCtrlTreeByField(const QString& AField) const {
+  return Find([&](const TWinCtrlTree& W) {
+    return W.CtrlTree->Fld() && W.CtrlTree->Fld()->Field() == AField;
+  });
+}
+
+TWinCtrlTree* TWinAtr::GetWinCtrlTreeByCtrlTreeSId(const QString& ASId) const {
+  return Find([&](const TWinCtrlTree& W) { return W.CtrlTree->SId() == ASId; });
+}
+
+int TWinAtr::RecId() const {
+  return Atr->RecId();
+}
+
+void TWinAtr::SetRecId(int AValue) {
+  Atr->SetRecId(AValue);
+  ApplyReadOnly();
+}
+
+std::unique_ptr<TWinCtrlTree> TWinAtr::CreateWinCtrlTree(QObject* AOwner, QWidget* AParent,
+                                                         TCtrlTree* ACtrlTree) {
+  if (ACtrlTree->Fld() && ACtrlTree->Fld()->FldType() == ftFK)
+    return std::make_unique<TWinCtrlTreeObj>(AOwner, AParent, ACtrlTree);
+  return std::make_unique<TWinCtrlTree>(AOwner, AParent, ACtrlTree);
+}
+
+std::unique_ptr<TAtr> TWinAtr::CreateAtr() {
+  return std::make_unique<TAtr>();
+}
+
+void TWinAtr::Post() {
+  try {
+    Atr->Post();
+  } catch (ECheckFldException& e) {
+    if (TWinCtrlTree* w = GetWinCtrlTreeByFld(e.AtrItem ? e.AtrItem->Fld : nullptr)) {
+      w->SetFocus();
+      e.SetParent(w->WinControl);
+    }
+    throw;
+  }
+}
+
+void TWinAtr::InitDefaultValues(TObjLink* AObjLink, const Variant& AParentId) {
+  Atr->SetDefaultValues(AObjLink, AParentId);
+  ApplyReadOnly();
+}
+
+void TWinAtr::ApplyReadOnly() {
+  if (DevMode || !RootWinCtrlTree) return;
+  const bool isNew = Atr->New;
+  const bool canEdit = isNew || Atr->CanAcc(aEdit);
+  ForEach(RootWinCtrlTree.get(), [&](TWinCtrlTree& W) {
+    if (&W == RootWinCtrlTree.get()) return;
+    W.SetReadOnly(isNew ? W.CtrlTree->ROAdd() : (W.CtrlTree->ROEdt() || !canEdit));
+  });
+}
+
+bool TWinAtr::Modified() const {
+  return Find([](const TWinCtrlTree& W) { return W.Modified(); }) != nullptr;
+}
+
+void TWinAtr::ClearValues() {
+  if (!RootWinCtrlTree) return;
+  ForEach(RootWinCtrlTree.get(), [](TWinCtrlTree& W) {
+    if (W.CtrlTree->Fld() && !W.CtrlTree->Fld()->Virt()) W.SetValue(Variant::Null());
+  });
+}
+
+void TWinAtr::DisableNotFilterFields() {
+  if (!RootWinCtrlTree) return;
+  ForEach(RootWinCtrlTree.get(), [](TWinCtrlTree& W) {
+    TFld* fld = W.CtrlTree->Fld();
+    if (fld && (fld->Virt() || fld->Field() == QLatin1String("DEP_ID_AGR") ||
+                fld->Field() == QLatin1String("FLD_ID_AGR")))
+      W.SetReadOnly(true);
+  });
+}
+
+void TWinAtr::RefreshArgFlieds() {
+  Atr->RefreshArgFlieds();
+}
+
+void TWinAtr::SetAllowGrayed(bool AValue) {
+  if (!RootWinCtrlTree) return;
+  ForEach(RootWinCtrlTree.get(), [AValue](TWinCtrlTree& W) {
+    if (W.CtrlTree->CtrlTreeType() == ctCheckBx) W.SetAllowGrayed(AValue);
+  });
+}
+
+std::unique_ptr<TWinCtrlTree> TWinAtrUsr::CreateWinCtrlTree(QObject* AOwner, QWidget* AParent,
+                                                            TCtrlTree* ACtrlTree) {
+  if (ACtrlTree->Fld() && ACtrlTree->Fld()->Field() == QLatin1String("USR_PAS"))
+    return std::make_unique<TWinCtrlTreePas>(AOwner, AParent, ACtrlTree);
+  return TWinAtr::CreateWinCtrlTree(AOwner, AParent, ACtrlTree);
+}
+
+std::unique_ptr<TAtr> TWinAtrUsr::CreateAtr() {
+  return std::make_unique<TAtrUsr>();
+}
+std::unique_ptr<TAtr> TWinAtrCard::CreateAtr() {
+  return std::make_unique<TAtrCard>();
+}
+std::unique_ptr<TAtr> TWinAtrTbl::CreateAtr() {
+  return std::make_unique<TAtrTbl>();
+}
+std::unique_ptr<TAtr> TWinAtrDetBook::CreateAtr() {
+  return std::make_unique<TAtrDetBook>();
+}

@@ -1,0 +1,228 @@
+#include "ui/wincard.h"
+
+#include <QResizeEvent>
+
+#include "db/tdb.h"
+#include "layouts/card.h"
+#include "meta/obj.h"
+#include "records/atr.h"
+#include "records/writebracket.h"
+#include "ui/cardsnap.h"
+#include "ui/dialogs.h"
+#include "ui/winatr.h"
+#include "ui/winbtns.h"
+#include "ui/winctrltree.h"
+
+namespace {
+
+template <class T>
+std::unique_ptr<TWinCard> Make(QWidget* AOwner, QWidget* AParentPosition, TObj* AObj,
+                               QWidget* AParent) {
+  return std::make_unique<T>(AOwner, AParentPosition, AObj, AParent);
+}
+
+}  // namespace
+
+TWinCard::TWinCard(QWidget* AOwner, QWidget* AParentPosition, TObj* AObj, QWidget* AParent)
+    : QDialog(AParent ? AParent : AOwner, AParent ? Qt::Widget : Qt::Dialog),
+      Owner(AOwner),
+      ParentPosition(AParentPosition),
+      Parent(AParent),
+      Card(std::make_unique<TCard>(AObj)),
+      IBSQLC(DB->CreateIBSQLC()) {
+  Card->RaiseLoad = true;
+}
+
+TWinCard::~TWinCard() {
+  // The attribute panel's nodes refer to the controls and the card definition.
+  WinAtr.reset();
+}
+
+void TWinCard::InitById(int ACardId) {
+  Card->LoadById(ACardId);
+  BuildForm();
+}
+
+void TWinCard::InitBySId(const QString& ACardSId) {
+  Card->LoadBySId(ACardSId);
+  BuildForm();
+}
+
+void TWinCard::InitByUser(int AUserId) {
+  UserId = AUserId;
+  Card->LoadByUser(AUserId);
+  BuildForm();
+}
+
+void TWinCard::Init() {
+  InitByUser(DB->CurrentUserId);
+}
+
+void TWinCard::BuildForm() {
+  const int width = Card->Width();
+  const int heightAtr = Card->HeightAtr();
+  AtrPanel = new QWidget(this);
+  AtrPanel->setObjectName(QStringLiteral("AtrPanel"));
+  AtrPanel->setGeometry(0, 0, width, heightAtr);
+  if (Card->Obj()) setWindowTitle(Card->Obj()->Capt());
+  if (!Parent)
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+  CreateWinAtr();
+  // The detail book comes with the grids; until then a card shows none, as for an object
+  // without detail links.
+  WinBotBtns = new TWinBotBtns(this, this);
+  WinBotBtns->SetShowLine(true);
+  WinBotBtns->AddOkCancel([this] { btOkClick(); }, [this] { btCancelClick(); });
+  // A window manager snaps interactive resizing to the card's grid.
+  setBaseSize(0, 16 + WinBotBtns->Height());
+  setSizeIncrement(8, 22);
+  resize(width, heightAtr + WinBotBtns->Height());
+  if (Parent)
+    show();
+  else
+    CenterFormOnControl(ParentPosition, this);
+}
+
+void TWinCard::CreateWinAtr() {
+  WinAtr = std::make_unique<TWinAtr>(this, AtrPanel);
+  WinAtr->Init(Card.get());
+}
+
+void TWinCard::resizeEvent(QResizeEvent* AEvent) {
+  QDialog::resizeEvent(AEvent);
+  if (!WinBotBtns) return;
+  if (isWindow()) {
+    const int b = WinBotBtns->Height();
+    const QSize snapped(SnapCardWidth(0, width()), SnapCardHeight(0, height(), b, false));
+    if (snapped != size() && snapped.width() > 0 && snapped.height() > b) {
+      resize(snapped);
+      return;
+    }
+  }
+  AtrPanel->setGeometry(0, 0, width(), height() - WinBotBtns->Height());
+}
+
+int TWinCard::HeightAtr() const {
+  return AtrPanel ? AtrPanel->height() : 0;
+}
+
+int TWinCard::RecId() const {
+  return WinAtr->RecId();
+}
+
+void TWinCard::SetRecId(int AId) {
+  WinAtr->SetRecId(AId);
+}
+
+void TWinCard::InitDefaultValues(TObjLink* AObjLink, const Variant& AParentId) {
+  WinAtr->InitDefaultValues(AObjLink, AParentId);
+}
+
+int TWinCard::ShowModalCard() {
+  return ExecModal(*this);
+}
+
+void TWinCard::btOkClick() {
+  if (NoPost || !Card->Obj()) return;
+  {
+    TWriteBracket bracket;
+    WinAtr->Post();
+    bracket.Commit();
+  }
+  AfterPost();
+}
+
+void TWinCard::AfterPost() {
+  const bool wasNew = WinAtr->Atr->New;
+  WinAtr->Atr->New = false;
+  WinAtr->Atr->SetModifiedFalse();
+  if (OnCardChange) OnCardChange(WinAtr->RecId(), wasNew);
+}
+
+void TWinCard::btCancelClick() {
+  if (NoCancel || !WinAtr->Modified()) return;
+  if (MsgDlgPos(QStringLiteral("Отменить изменения?"), TMsgDlgType::Confirmation,
+                TMsgDlgBtn::Yes | TMsgDlgBtn::No, this) != mrYes)
+    Abort();
+}
+
+void TWinCard::DisableNotFilterFields() {
+  WinAtr->DisableNotFilterFields();
+}
+
+void TWinCard::SetAllowGrayed(bool AValue) {
+  WinAtr->SetAllowGrayed(AValue);
+}
+
+void TWinCard::AddClearButton() {
+  WinBotBtns->AddButton(
+      QStringLiteral("Очистить"), [this] { WinAtr->ClearValues(); }, 0, baLeft, btClear);
+}
+
+void TWinCardUsr::CreateWinAtr() {
+  WinAtr = std::make_unique<TWinAtrUsr>(this, AtrPanel);
+  WinAtr->Init(Card.get());
+}
+
+void TWinCardCard::CreateWinAtr() {
+  WinAtr = std::make_unique<TWinAtrCard>(this, AtrPanel);
+  WinAtr->Init(Card.get());
+}
+
+void TWinCardTbl::CreateWinAtr() {
+  WinAtr = std::make_unique<TWinAtrTbl>(this, AtrPanel);
+  WinAtr->Init(Card.get());
+}
+
+void TWinCardDetBook::CreateWinAtr() {
+  WinAtr = std::make_unique<TWinAtrDetBook>(this, AtrPanel);
+  WinAtr->Init(Card.get());
+}
+
+TRegistry<TWinCardCreator>& WinCardRegistry() {
+  static TRegistry<TWinCardCreator> registry;
+  return registry;
+}
+
+std::unique_ptr<TWinCard> CreateWinCard(QWidget* AOwner, QWidget* AParentPosition, TObj* AObj,
+                                        QWidget* AParent) {
+  const QString table = AObj ? AObj->Table() : QString();
+  if (const TWinCardCreator* creator = WinCardRegistry().Find(table))
+    return (*creator)(AOwner, AParentPosition, AObj, AParent);
+  if (table == QLatin1String("USR"))
+    return Make<TWinCardUsr>(AOwner, AParentPosition, AObj, AParent);
+  if (table == QLatin1String("CARD"))
+    return Make<TWinCardCard>(AOwner, AParentPosition, AObj, AParent);
+  if (table == QLatin1String("TBL"))
+    return Make<TWinCardTbl>(AOwner, AParentPosition, AObj, AParent);
+  if (table == QLatin1String("DETBOOK"))
+    return Make<TWinCardDetBook>(AOwner, AParentPosition, AObj, AParent);
+  return Make<TWinCard>(AOwner, AParentPosition, AObj, AParent);
+}
+
+int ShowRecordCard(QWidget* AOwner, QWidget* AParentPosition, TObj* AObj, const Variant& AId,
+                   TCardChange AOnCardChange, TObjLink* AObjLink, const Variant& AParentId) {
+  std::unique_ptr<TWinCard> card = CreateWinCard(AOwner, AParentPosition, AObj);
+  card->Init();
+  if (AId.isAssigned())
+    card->SetRecId(static_cast<int>(AId.toInt()));
+  else
+    card->InitDefaultValues(AObjLink, AParentId);
+  card->OnCardChange = std::move(AOnCardChange);
+  return card->ShowModalCard();
+}
+
+bool InputStrCard(const QString& ACaption, QString& AValue, QWidget* AOwner,
+                  QWidget* AParentPosition) {
+  TWinCard card(AOwner, AParentPosition, nullptr);
+  card.InitBySId(QStringLiteral("EditStr"));
+  card.SetFormCapt(ACaption);
+  TWinCtrlTree* name = card.WinAtr->GetWinCtrlTreeByCtrlTreeSId(QStringLiteral("Name"));
+  if (!name) RaiseExceptionPos(QStringLiteral("InputStrCard: На карточке нет поля \"Name\"."));
+  name->SetValue(AValue);
+  name->SetModified(false);
+  if (card.ShowModalCard() != mrOk) return false;
+  AValue = DB->VarToStrByFldType(name->GetValue(), ftString);
+  return true;
+}
