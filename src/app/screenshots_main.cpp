@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -15,10 +16,15 @@
 #include "db/newdb.h"
 #include "db/tdb.h"
 #include "db/utils.h"
+#include "layouts/card.h"
 #include "meta/obj.h"
+#include "sql/filter.h"
 #include "ui/application.h"
 #include "ui/dialogs.h"
+#include "ui/tblmodel.h"
 #include "ui/wincard.h"
+#include "ui/windet.h"
+#include "ui/wintbl.h"
 
 namespace {
 
@@ -55,6 +61,41 @@ class TTour {
                       .arg(AObj->Table().toLower(),
                            isNew ? QStringLiteral("new") : QStringLiteral("existing"), ASuffix));
     }
+  }
+
+  // The card of AObj's first record once with each of its detail tabs in front.
+  void Tabs(QWidget& AOwner, TObj* AObj) {
+    auto card = CreateWinCard(&AOwner, &AOwner, AObj);
+    card->Init();
+    card->SetRecId(static_cast<int>(FirstId(AObj).toInt()));
+    if (!card->WinDetBook || !card->WinDetBook->pc) return;
+    QTabWidget* pc = card->WinDetBook->pc;
+    for (int i = 0; i < pc->count(); ++i) {
+      pc->setCurrentIndex(i);
+      Save(*card, QStringLiteral("card-%1-tab%2").arg(AObj->Table().toLower()).arg(i + 1));
+    }
+  }
+
+  // The grid of AObj filtered through its filter form: AField containing AText.
+  void FilteredGrid(QWidget& AOwner, TObj* AObj, const char* AField, const QString& AText) {
+    TWinTbl grid(&AOwner, nullptr);
+    grid.resize(900, 420);
+    grid.InitByUser(AObj, nullptr, DB->CurrentUserId, true);
+    grid.Open();
+    Save(grid, QStringLiteral("grid-%1").arg(AObj->Table().toLower()));
+    SetModalRunner([&](QDialog& AForm) {
+      auto* edit = AForm.findChild<QLineEdit*>(QString::fromLatin1(AField));
+      auto* ok = AForm.findChild<QPushButton*>(QStringLiteral("btOk"));
+      if (!edit || !ok) return AForm.exec();
+      edit->setText(AText);
+      Save(AForm, QStringLiteral("filter-%1").arg(AObj->Table().toLower()));
+      ok->click();
+      return AForm.result();
+    });
+    grid.btFilterClick();
+    SetModalRunner({});
+    grid.SetRecId(grid.Model->Count() > 0 ? grid.Model->RecIdAt(0) : Variant::Null());
+    Save(grid, QStringLiteral("grid-%1-filtered").arg(AObj->Table().toLower()));
   }
 
  private:
@@ -97,6 +138,9 @@ void Run(const QString& AFolder) {
     TObj* obj = DB->ObjList->Items(i);
     if (!obj->Meta()) tour.Cards(form, obj);
   }
+  TObj* deal = DB->ObjList->GetObjByTable(QStringLiteral("DEAL"));
+  tour.Tabs(form, deal);
+  tour.FilteredGrid(form, deal, "DEAL_NUM", QStringLiteral("/01"));
   // Read-only cards: the head of sales may read currencies but not change them.
   if (!DB->Login(QStringLiteral("sokolova"), MD5Hex(PasswordOf(QStringLiteral("sokolova")))))
     throw Exception(QStringLiteral("The second login failed."));

@@ -1,8 +1,10 @@
 #include "ui/wincard.h"
 
 #include <QResizeEvent>
+#include <QSplitter>
 
 #include "db/tdb.h"
+#include "db/utils.h"
 #include "layouts/card.h"
 #include "meta/obj.h"
 #include "records/atr.h"
@@ -12,6 +14,7 @@
 #include "ui/winatr.h"
 #include "ui/winbtns.h"
 #include "ui/winctrltree.h"
+#include "ui/windet.h"
 
 namespace {
 
@@ -69,19 +72,53 @@ void TWinCard::BuildForm() {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
   CreateWinAtr();
-  // The detail book comes with the grids; until then a card shows none, as for an object
-  // without detail links.
+  CreateWinDetBook();
+  int heightDet = 0;
+  if (NoDetail || !WinDetBook->pc) {
+    delete WinDetBook.data();
+  } else {
+    Sp = new QSplitter(Qt::Vertical, this);
+    Sp->setObjectName(QStringLiteral("Sp"));
+    Sp->setChildrenCollapsible(false);
+    Sp->addWidget(AtrPanel);
+    Sp->addWidget(WinDetBook);
+    heightDet = Card->HeightDet() + Sp->handleWidth();
+    Sp->setGeometry(0, 0, width, heightAtr + heightDet);
+    Sp->setSizes({heightAtr, Card->HeightDet()});
+    connect(Sp, &QSplitter::splitterMoved, this, [this](int APos) {
+      const int snapped = SnapCardSplitter(APos);
+      if (snapped != APos) Sp->setSizes({snapped, Sp->height() - snapped - Sp->handleWidth()});
+    });
+    WinDetBook->EnableAddBtn();
+    WinDetBook->OnNewRecord = [this](TWinDet*) { DetNewRecord(); };
+    WinDetBook->OnAfterChange = [this](TWinDet*) { DetAfterChange(); };
+  }
   WinBotBtns = new TWinBotBtns(this, this);
   WinBotBtns->SetShowLine(true);
   WinBotBtns->AddOkCancel([this] { btOkClick(); }, [this] { btCancelClick(); });
   // A window manager snaps interactive resizing to the card's grid.
   setBaseSize(0, 16 + WinBotBtns->Height());
   setSizeIncrement(8, 22);
-  resize(width, heightAtr + WinBotBtns->Height());
+  resize(width, heightAtr + heightDet + WinBotBtns->Height());
   if (Parent)
     show();
   else
     CenterFormOnControl(ParentPosition, this);
+}
+
+void TWinCard::CreateWinDetBook() {
+  WinDetBook = new TWinDetBook(Owner, this);
+  if (Card->Obj()) WinDetBook->Init(Card->Obj(), UserId.isAssigned() ? VarAsInt(UserId) : 0);
+}
+
+void TWinCard::DetNewRecord() {
+  if (WinAtr->Atr->New) btOkClick();
+  WinDetBook->SetParentId(RecId());
+  WinDetBook->Open();
+}
+
+void TWinCard::DetAfterChange() {
+  WinAtr->RefreshArgFlieds();
 }
 
 void TWinCard::CreateWinAtr() {
@@ -92,15 +129,16 @@ void TWinCard::CreateWinAtr() {
 void TWinCard::resizeEvent(QResizeEvent* AEvent) {
   QDialog::resizeEvent(AEvent);
   if (!WinBotBtns) return;
+  QWidget* upper = Sp ? static_cast<QWidget*>(Sp) : AtrPanel;
+  upper->setGeometry(0, 0, width(), height() - WinBotBtns->Height());
   if (isWindow()) {
     const int b = WinBotBtns->Height();
-    const QSize snapped(SnapCardWidth(0, width()), SnapCardHeight(0, height(), b, false));
+    const QSize snapped(SnapCardWidth(0, width()), SnapCardHeight(0, height(), b, Sp != nullptr));
     if (snapped != size() && snapped.width() > 0 && snapped.height() > b) {
       resize(snapped);
       return;
     }
   }
-  AtrPanel->setGeometry(0, 0, width(), height() - WinBotBtns->Height());
 }
 
 int TWinCard::HeightAtr() const {
@@ -113,6 +151,10 @@ int TWinCard::RecId() const {
 
 void TWinCard::SetRecId(int AId) {
   WinAtr->SetRecId(AId);
+  if (WinDetBook) {
+    WinDetBook->SetParentId(AId);
+    WinDetBook->Open();
+  }
 }
 
 void TWinCard::InitDefaultValues(TObjLink* AObjLink, const Variant& AParentId) {

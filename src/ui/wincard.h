@@ -17,6 +17,8 @@ class TObj;
 class TObjLink;
 class TWinAtr;
 class TWinBotBtns;
+class TWinDetBook;
+class QSplitter;
 
 // A record was saved: its id and whether it was inserted.
 using TCardChange = std::function<void(int AId, bool ANew)>;
@@ -60,6 +62,9 @@ class TWinCard : public QDialog {
   QWidget* AtrPanel = nullptr;
   std::unique_ptr<TWinAtr> WinAtr;
   TWinBotBtns* WinBotBtns = nullptr;
+  // The record's detail tabs under a splitter; none when the card shows no details.
+  QPointer<QSplitter> Sp;
+  QPointer<TWinDetBook> WinDetBook;
   std::unique_ptr<fb::Statement> IBSQLC;
   Variant UserId;
   bool NoPost = false;
@@ -73,11 +78,16 @@ class TWinCard : public QDialog {
   virtual void btCancelClick();
   // Creates and initialises WinAtr; subclasses choose the panel class.
   virtual void CreateWinAtr();
+  virtual void CreateWinDetBook();
   void resizeEvent(QResizeEvent* AEvent) override;
 
  private:
   void BuildForm();
   void AfterPost();
+  // A detail is about to be added: a new record is saved first. A detail changed: the values
+  // computed from the details are re-read.
+  void DetNewRecord();
+  void DetAfterChange();
 };
 
 // Cards of catalogue rows whose panels have their own record editors.

@@ -229,6 +229,12 @@ void TWinCtrlTree::Remove(TWinCtrlTree* AItem) {
     }
 }
 
+void TWinCtrlTree::ShowText(const QString& AText) {
+  Edit()->setText(AText);
+  // A long value shows its beginning.
+  Edit()->setCursorPosition(0);
+}
+
 QLineEdit* TWinCtrlTree::Edit() const {
   return qobject_cast<QLineEdit*>(WinControl.data());
 }
@@ -276,7 +282,7 @@ void TWinCtrlTree::SetValue(const Variant& AValue) {
     }
     default:
       if (IsTextEdit(FType)) {
-        Edit()->setText(DB->VarToStrByFldType(AValue, EditFldType(FType)));
+        ShowText(DB->VarToStrByFldType(AValue, EditFldType(FType)));
         return;
       }
       RaiseUnknownType("TWinCtrlTree.SetValue");
@@ -435,7 +441,7 @@ void TWinCtrlTreeObj::SetValue(const Variant& AValue) {
   if (Edit()->text() == text)
     OnWinControlChange();
   else
-    Edit()->setText(text);
+    ShowText(text);
 }
 
 void TWinCtrlTreeObj::SelectValue() {
@@ -449,5 +455,5 @@ TWinCtrlTreePas::TWinCtrlTreePas(QObject* AOwner, QWidget* AParent, TCtrlTree* A
 
 void TWinCtrlTreePas::SetValue(const Variant&) {
   // Neither the stored digest nor its length is ever shown.
-  Edit()->setText(QString::number(QRandomGenerator::global()->bounded(1000000)));
+  ShowText(QString::number(QRandomGenerator::global()->bounded(1000000)));
 }

@@ -72,6 +72,8 @@ class TWinCtrlTree {
   TCtrlType Type() const { return FType; }
   // The line edit of an edit control (also of the edits with a button); none for others.
   class QLineEdit* Edit() const;
+  // Puts a value's text into the edit.
+  void ShowText(const QString& AText);
   [[noreturn]] void RaiseUnknownType(const char* AMethod) const;
   // Keeps a connection to a control for as long as this node lives.
   void Keep(QMetaObject::Connection AConnection) { FConnections.push_back(AConnection); }

@@ -146,7 +146,7 @@ TEST_F(CardWindow, AFailingSaveKeepsTheCardOpenAndFocusesTheFieldOnItsSheet) {
   Item(card, "CLIENT_ID")->SetValue(FirstId("CLIENT"));
   Item(card, "CURR_ID")->SetValue(FirstId("CURR"));
   card.WinAtr->GetWinCtrlTreeByField("DEAL_DATE")->SetValue(QDate(2025, 3, 1));
-  auto* tabs = card.findChild<QTabWidget*>();
+  auto* tabs = card.AtrPanel->findChild<QTabWidget*>();
   ASSERT_NE(tabs, nullptr);
   EXPECT_EQ(tabs->currentIndex(), 0);
   {
@@ -368,7 +368,13 @@ TEST(CardSnap, WidthsSnapToEightAndTheControlsAreaToRowsOf22) {
 }
 
 TEST_F(CardWindow, ResizingACardSnapsItsControlsAreaToWholeRows) {
-  auto card = Open("CLIENT", FirstId("CLIENT"));
+  // Without details (a detail book with links but NoDetail set is the same case).
+  auto card = CreateWinCard(&Main, &Main, Obj("CLIENT"));
+  card->NoDetail = true;
+  card->Init();
+  card->SetRecId(FirstId("CLIENT"));
+  card->show();
+  EXPECT_TRUE(card->Sp.isNull());
   card->resize(413, 41 + 16 + 22 * 5 + 12);
   EXPECT_EQ(card->size(), QSize(416, 41 + 16 + 22 * 6));
   EXPECT_EQ(card->HeightAtr(), 16 + 22 * 6);

@@ -1,0 +1,508 @@
+#include "ui/wintbl.h"
+
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QItemSelectionModel>
+#include <QToolBar>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "db/errors.h"
+#include "db/utils.h"
+#include "layouts/card.h"
+#include "layouts/tbl.h"
+#include "meta/obj.h"
+#include "records/atr.h"
+#include "records/atritem.h"
+#include "records/writebracket.h"
+#include "sql/filter.h"
+#include "sql/sqlbuilder.h"
+#include "ui/application.h"
+#include "ui/dialogs.h"
+#include "ui/tblmodel.h"
+#include "ui/winatr.h"
+#include "ui/winbtns.h"
+#include "ui/wincard.h"
+#include "ui/winctrltree.h"
+
+namespace {
+
+bool HasFld(const TTblTree& ANode, const TFld* AFld) {
+  if (ANode.Fld() == AFld) return true;
+  return std::any_of(ANode.TblTreeList.begin(), ANode.TblTreeList.end(),
+                     [&](const TTblTree* AChild) { return HasFld(*AChild, AFld); });
+}
+
+// The condition a filter-form control adds for a value of its field's type.
+TFilterTreeType FilterConditionType(TFldType AFldType) {
+  switch (AFldType) {
+    case ftPK:
+    case ftFK:
+    case ftInt:
+    case ftBoolean:
+    case ftNum182:
+    case ftNum183:
+    case ftNum184:
+    case ftDate:
+      return fttEqual;
+    case ftString:
+    case ftObjTempl:
+      return fttContaining;
+    default:
+      RaiseExceptionPos(QStringLiteral("TWinTbl.btFilterClick: Неизвестный тип поля."));
+  }
+}
+
+void AddFormConditions(const TWinCtrlTree& ANode, TFilterTree& ARoot) {
+  const TFld* fld = ANode.CtrlTree ? ANode.CtrlTree->Fld() : nullptr;
+  if (fld && ANode.Modified()) {
+    const Variant value = ANode.Value();
+    if (value.isAssigned())
+      ARoot.AddSomeFilterTree(0, const_cast<TFld*>(fld), false, FilterConditionType(fld->FldType()),
+                              value);
+  }
+  for (int i = 0; i < ANode.Count(); ++i) AddFormConditions(*ANode.Items(i), ARoot);
+}
+
+}  // namespace
+
+TTblView::TTblView(TWinTbl* AWinTbl, QWidget* AParent) : QTableView(AParent), FWinTbl(AWinTbl) {}
+
+bool TTblView::viewportEvent(QEvent* AEvent) {
+  if (AEvent->type() != QEvent::ToolTip) return QTableView::viewportEvent(AEvent);
+  // Only a cut text gets its tooltip.
+  auto* help = static_cast<QHelpEvent*>(AEvent);
+  const QModelIndex index = indexAt(help->pos());
+  const QString text = index.isValid() ? index.data().toString() : QString();
+  const QRect rect = visualRect(index);
+  const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+  if (!text.isEmpty() && fontMetrics().horizontalAdvance(text) + margin > rect.width())
+    QToolTip::showText(help->globalPos(), text, viewport(), rect);
+  else
+    QToolTip::hideText();
+  return true;
+}
+
+void TTblView::startDrag(Qt::DropActions AActions) {
+  bool allowed = false;
+  Guarded([&] { allowed = FWinTbl->CanDrag(); })();
+  if (allowed) QTableView::startDrag(AActions);
+}
+
+TWinTbl::TWinTbl(QWidget* AOwner, QWidget* AParent)
+    : QWidget(AParent),
+      Owner(AOwner),
+      Tbl(std::make_unique<TTbl>()),
+      Model(std::make_unique<TTblModel>()) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  WinToolBar = std::make_unique<TWinToolBar>(this, this);
+  WinToolBar->AddBtn(btAdd, QStringLiteral("Добавить"), [this] { Add(); });
+  WinToolBar->AddBtn(btEdit, QStringLiteral("Изменить"), [this] { btEditClick(); });
+  WinToolBar->AddBtn(btDel, QStringLiteral("Удалить"), [this] { btDelClick(); });
+  WinToolBar->AddBtn(btReopen, QStringLiteral("Обновить"), [this] { btReopenClick(); });
+  WinToolBar->AddBtn(btFilter, QStringLiteral("Фильтр"), [this] { btFilterClick(); });
+  WinToolBar->AddBtn(btClose, QStringLiteral("Закрыть"), [this] { Close(); })->SetVisible(DevMode);
+  layout->addWidget(WinToolBar->ToolBar.data());
+
+  vt = new TTblView(this, this);
+  vt->setObjectName(QStringLiteral("vt"));
+  layout->addWidget(vt);
+  vt->setModel(Model.get());
+  vt->setSelectionBehavior(QAbstractItemView::SelectRows);
+  vt->setSelectionMode(QAbstractItemView::SingleSelection);
+  vt->setShowGrid(true);
+  vt->setWordWrap(false);
+  vt->setTextElideMode(Qt::ElideRight);
+  vt->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked |
+                      QAbstractItemView::AnyKeyPressed);
+  vt->setDragDropMode(QAbstractItemView::DragOnly);
+  vt->setDragEnabled(false);
+  vt->verticalHeader()->hide();
+  // Uniform rows: the view never measures a million of them.
+  vt->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  vt->verticalHeader()->setDefaultSectionSize(vt->fontMetrics().height() + 4);
+  vt->horizontalHeader()->setHighlightSections(false);
+  vt->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  vt->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  setFocusProxy(vt);
+
+  // Keys of the commands act only while the command is enabled: the actions' own shortcuts.
+  const std::pair<TBtnType, QKeySequence> keys[] = {{btAdd, Qt::Key_Insert},
+                                                    {btDel, Qt::Key_Delete},
+                                                    {btEdit, Qt::Key_F2},
+                                                    {btFilter, Qt::Key_F3},
+                                                    {btReopen, Qt::Key_F5}};
+  for (const auto& [type, key] : keys) {
+    QAction* action = WinToolBar->GetByBtnType(type)->Btn;
+    action->setShortcut(key);
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    vt->addAction(action);
+  }
+
+  connect(vt->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          Guarded([this] { CurrentRowChanged(); }));
+  connect(vt, &QAbstractItemView::doubleClicked, this, Guarded([this] {
+            if (OnDblClick)
+              OnDblClick();
+            else
+              btEditClick();
+          }));
+  EnableButtons();
+}
+
+TWinTbl::~TWinTbl() {
+  // The view and the filter form point into the model, the layout and the catalogue.
+  FilterWinCard.reset();
+  delete vt;
+  vt = nullptr;
+}
+
+TObj* TWinTbl::Obj() const {
+  return Tbl->GetObj();
+}
+
+void TWinTbl::InitById(int AId) {
+  Tbl->LoadById(AId, true);
+  AfterInit();
+}
+
+void TWinTbl::InitBySId(TObj* AObj, TObjLink* AObjLink, const QString& ATblSId) {
+  Tbl->LoadBySId(AObj, AObjLink, ATblSId, true);
+  AfterInit();
+}
+
+bool TWinTbl::InitByUser(TObj* AObj, TObjLink* AObjLink, int AUserId, bool ARaise) {
+  if (!Tbl->LoadByUser(AObj, AObjLink, AUserId, ARaise)) return false;
+  AfterInit();
+  return true;
+}
+
+void TWinTbl::AfterInit() {
+  Model->SetTbl(Tbl.get());
+  for (int c = 0; c < Model->columnCount(); ++c)
+    vt->setColumnWidth(c, ColumnWidth(Model->ColumnFldType(c)));
+  EnableButtons();
+}
+
+void TWinTbl::Open() {
+  const bool withParent = FGroupAttached || Tbl->ObjLink();
+  if (FGroupAttached)
+    Model->ParentFilter().RootFilterTree->SetFilterTreeType(FGroupId.isNull() ? fttEmpty
+                                                                              : fttEqual);
+  if (FGroupAttached) Model->ParentFilter().RootFilterTree->SetValue(FGroupId);
+  Model->BatchSize =
+      std::max(50, vt->viewport()->height() / vt->verticalHeader()->defaultSectionSize() + 1);
+  FocusedRow = false;
+  Model->Open(withParent);
+  EnableButtons();
+}
+
+void TWinTbl::Close() {
+  Model->Close();
+  FocusedRow = false;
+  EnableButtons();
+}
+
+void TWinTbl::GotoEnd() {
+  Model->GotoEnd();
+}
+
+int TWinTbl::Count() const {
+  return Model->Count();
+}
+
+void TWinTbl::SetFocus() {
+  if (vt->isVisible() && vt->isEnabled()) vt->setFocus();
+}
+
+void TWinTbl::EnableButtons() {
+  const bool active = Model->Active();
+  for (TBtnType type : {btAdd, btReopen, btFilter, btClose})
+    WinToolBar->GetByBtnType(type)->SetEnabled(active);
+  const bool record = !RecId().isNull();
+  WinToolBar->GetByBtnType(btEdit)->SetEnabled(record);
+  WinToolBar->GetByBtnType(btDel)->SetEnabled(record);
+}
+
+void TWinTbl::EnableAddBtn() {
+  WinToolBar->GetByBtnType(btAdd)->SetEnabled(true);
+}
+
+int TWinTbl::FocusedIndex() const {
+  const QModelIndex current = vt->selectionModel()->currentIndex();
+  return current.isValid() ? current.row() : -1;
+}
+
+void TWinTbl::CurrentRowChanged() {
+  FocusedRow = FocusedIndex() >= 0 && !Deleting;
+  ChangeFocus();
+}
+
+void TWinTbl::ChangeFocus() {
+  EnableButtons();
+  if (OnChangeFocus) OnChangeFocus();
+}
+
+void TWinTbl::FocusRow(int ARow) {
+  const QModelIndex index = Model->index(ARow, 0);
+  vt->selectionModel()->setCurrentIndex(
+      index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  vt->scrollTo(index);
+}
+
+Variant TWinTbl::RecId() const {
+  if (!FocusedRow) return Variant::Null();
+  return Model->RecIdAt(FocusedIndex());
+}
+
+void TWinTbl::SetRecId(const Variant& AValue) {
+  if (AValue.isNull()) {
+    vt->selectionModel()->clear();
+    return;
+  }
+  if (Count() == 0) return;
+  const int row = Model->FindRow(AValue, 100);
+  if (row >= 0) FocusRow(row);
+}
+
+Variant TWinTbl::ParentId() const {
+  return Model->ParentFilter().RootFilterTree->Value();
+}
+
+void TWinTbl::SetParentId(const Variant& AValue) {
+  Model->ParentFilter().RootFilterTree->SetValue(AValue);
+}
+
+void TWinTbl::SetCheckSupport(bool AValue) {
+  Model->SetCheckSupport(AValue);
+}
+
+bool TWinTbl::DragFrom() const {
+  return Model->DragFrom;
+}
+
+void TWinTbl::SetDragFrom(bool AValue) {
+  Model->DragFrom = AValue;
+  vt->setDragEnabled(AValue);
+}
+
+bool TWinTbl::ColExist(const TFld* AFld) const {
+  return Tbl->TblTree && HasFld(*Tbl->TblTree, AFld);
+}
+
+bool TWinTbl::CanAcc(TAcc AAcc) const {
+  if (!FocusedRow) return false;
+  const TSQL& sql = Model->SelectSQL();
+  const int row = FocusedIndex();
+  auto value = [&](int AIndex) {
+    return AIndex < 0 ? Variant::Null() : Model->ValueAt(row, AIndex);
+  };
+  return Obj()->CanAcc(value(sql.OwnSQLFldIndex), value(sql.GrpAccSQLFldIndex),
+                       value(sql.UsrAccSQLFldIndex), AAcc);
+}
+
+bool TWinTbl::EditableColumn(const TFld* AFld, bool AEditable) {
+  for (int c = 0; c < Model->columnCount(); ++c) {
+    TTblTree* node = Model->Columns()[static_cast<std::size_t>(c)];
+    if (node->Fld() != AFld) continue;
+    node->Editable = AEditable;
+    if (Count() > 0) emit Model->dataChanged(Model->index(0, c), Model->index(Count() - 1, c));
+    return true;
+  }
+  return false;
+}
+
+Variant TWinTbl::GetFirstChecked() {
+  LastFindChecked = -1;
+  return GetNextChecked();
+}
+
+Variant TWinTbl::GetNextChecked() {
+  for (int i = LastFindChecked + 1; i < Count(); ++i) {
+    if (Model->IsRowChecked(i)) {
+      LastFindChecked = i;
+      return Model->RecIdAt(i);
+    }
+  }
+  LastFindChecked = Count();
+  return Variant::Null();
+}
+
+int TWinTbl::SelIndexOfFld(const TFld* AFld, const char* AMethod) const {
+  const auto& fields = Model->SelectSQL().SQLFldList;
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    if (fields[i].Fld == AFld) return static_cast<int>(i);
+  RaiseExceptionPosFmt(QString::fromUtf8(AMethod) +
+                           QStringLiteral(": В таблице объекта \"%s\" не найдено поле \"%s\"."),
+                       {Obj()->Capt(), AFld ? AFld->Capt() : QString()}, vt);
+}
+
+Variant TWinTbl::GetDataByIndexFld(int AIndex, const TFld* AFld) const {
+  return Model->ValueAt(AIndex, SelIndexOfFld(AFld, "GetDataByIndexFld"));
+}
+
+void TWinTbl::SetDataByIndexFld(int AIndex, const TFld* AFld, const Variant& AValue) {
+  Model->SetValueAt(AIndex, SelIndexOfFld(AFld, "SetDataByIndexFld"), AValue);
+}
+
+bool TWinTbl::IsRowChecked(int AIndex) const {
+  return Model->IsRowChecked(AIndex);
+}
+
+void TWinTbl::SetRowChecked(int AIndex, bool AValue) {
+  Model->SetRowChecked(AIndex, AValue);
+}
+
+void TWinTbl::RemoveFocusedRow() {
+  const int row = FocusedIndex();
+  if (row < 0) return;
+  // The next row takes the focus, else the previous one.
+  const int next = row + 1 < Count() ? row : row - 1;
+  Deleting = true;
+  try {
+    Model->RemoveRow(row);
+  } catch (...) {
+    Deleting = false;
+    throw;
+  }
+  Deleting = false;
+  if (next >= 0) {
+    FocusRow(next);
+    // The view may have moved the focus there already, without telling again.
+    if (!FocusedRow) CurrentRowChanged();
+  } else {
+    vt->selectionModel()->clear();
+    FocusedRow = false;
+    ChangeFocus();
+  }
+}
+
+std::unique_ptr<TWinCard> TWinTbl::CreateCard(bool /*ANew*/) {
+  std::unique_ptr<TWinCard> card = CreateWinCard(Owner, vt, Obj());
+  card->Init();
+  return card;
+}
+
+bool TWinTbl::Add() {
+  TObj* obj = Obj();
+  obj->ReadAcc();
+  obj->CheckAdd();
+  if (OnAddClick) OnAddClick();
+  std::unique_ptr<TWinCard> card = CreateCard(true);
+  if (FGroupAttached) {
+    if (FGroupId.isNull())
+      card->InitDefaultValues(nullptr, Variant::Null());
+    else
+      card->InitDefaultValues(obj->GetObjTreeLink(), FGroupId);
+  } else if (Tbl->ObjLink()) {
+    card->InitDefaultValues(Tbl->ObjLink(), ParentId());
+  } else {
+    card->InitDefaultValues(nullptr, Variant::Null());
+  }
+  card->OnCardChange = [this](int AId, bool ANew) { CardChange(AId, ANew); };
+  const bool ok = card->ShowModalCard() == mrOk;
+  if (ok && OnChangeData) OnChangeData(this);
+  return ok;
+}
+
+void TWinTbl::btEditClick() {
+  if (!WinToolBar->GetByBtnType(btEdit)->Enabled() || !FocusedRow) return;
+  if (!Obj()->Meta() && !CanAcc(aReadCard))
+    RaiseExceptionPosFmt(
+        QStringLiteral("У вас нет доступа видеть карточку этой записи объекта \"%s\"."),
+        {Obj()->Capt()}, vt);
+  std::unique_ptr<TWinCard> card = CreateCard(false);
+  card->SetRecId(VarAsInt(RecId()));
+  card->OnCardChange = [this](int AId, bool ANew) { CardChange(AId, ANew); };
+  if (card->ShowModalCard() == mrOk && OnChangeData) OnChangeData(this);
+}
+
+void TWinTbl::CardChange(int AId, bool ANew) {
+  if (ANew) {
+    const int at = FocusedRow ? FocusedIndex() : 0;
+    if (Model->InsertRow(at, AId)) FocusRow(at);
+  } else if (FocusedRow) {
+    Model->RefreshRow(FocusedIndex(), AId);
+  } else {
+    RaiseExceptionPos(QStringLiteral("TWinTbl.CardChange: Запись не выделена."), vt);
+  }
+  vt->viewport()->update();
+}
+
+bool TWinTbl::ConfirmDelete() {
+  return MsgDlgPos(QStringLiteral("Удалить запись?"), TMsgDlgType::Confirmation,
+                   TMsgDlgBtn::Yes | TMsgDlgBtn::No, vt) == mrYes;
+}
+
+void TWinTbl::DeleteRec() {
+  Model->DeleteRec(RecId());
+}
+
+void TWinTbl::btDelClick() {
+  if (RecId().isNull()) return;
+  if (!Obj()->Meta() && !CanAcc(aFull))
+    RaiseExceptionPosFmt(QStringLiteral("У вас нет доступа удалить эту запись объекта \"%s\"."),
+                         {Obj()->Capt()}, vt);
+  if (!ConfirmDelete()) return;
+  TWriteBracket bracket;
+  DeleteRec();
+  bracket.Commit();
+  AfterDelete();
+  RemoveFocusedRow();
+  if (OnChangeData) OnChangeData(this);
+}
+
+void TWinTbl::btReopenClick() {
+  Close();
+  Open();
+}
+
+void TWinTbl::btFilterClick() {
+  if (!FilterWinCard) {
+    auto card = std::make_unique<TWinCard>(Owner, vt, Obj());
+    card->NoDetail = true;
+    card->NoPost = true;
+    card->NoCancel = true;
+    card->Init();
+    card->AddClearButton();
+    card->SetAllowGrayed(true);
+    card->DisableNotFilterFields();
+    FilterWinCard = std::move(card);
+  }
+  if (FilterWinCard->ShowModalCard() != mrOk) return;
+  TFilter& filter = Model->Filter();
+  filter.Clear();
+  filter.RootFilterTree = TFilterTree::CreateByType(fttAnd);
+  if (FilterWinCard->WinAtr && FilterWinCard->WinAtr->RootWinCtrlTree)
+    AddFormConditions(*FilterWinCard->WinAtr->RootWinCtrlTree, *filter.RootFilterTree);
+  if (filter.RootFilterTree->FilterTreeList.Empty()) filter.Clear();
+  Close();
+  Open();
+}
+
+void TWinTbl::AttachGroupTree() {
+  TObjLink* link = Obj()->GetObjTreeLink();
+  Model->ParentFilter().RootFilterTree->SetFld(link->ChildFld());
+  FGroupAttached = true;
+  SetDragFrom(true);
+}
+
+bool TWinTbl::CanDrag() const {
+  return CanAcc(aEdit);
+}
+
+void TWinTbl::DropOnGroup(int AGroupId) {
+  if (!FocusedRow || FGroupId == Variant(AGroupId)) return;
+  TObj* obj = Obj();
+  TAtr atr;
+  atr.SetObj(obj);
+  atr.SetRecId(VarAsInt(RecId()));
+  atr.GetByFld(obj->GetObjTreeLink()->ChildFld())->SetValue(AGroupId);
+  TWriteBracket bracket;
+  atr.Post();
+  bracket.Commit();
+  RemoveFocusedRow();
+}

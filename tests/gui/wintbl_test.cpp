@@ -1,0 +1,440 @@
+#include <QAbstractItemModelTester>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTest>
+
+#include "db/utils.h"
+#include "guitest.h"
+#include "layouts/tbl.h"
+#include "meta/obj.h"
+#include "sql/filter.h"
+#include "sql/sqlbuilder.h"
+#include "ui/application.h"
+#include "ui/tblmodel.h"
+#include "ui/winatr.h"
+#include "ui/winbtns.h"
+#include "ui/wincard.h"
+#include "ui/winctrltree.h"
+#include "ui/wintbl.h"
+
+namespace {
+
+class WinTblTest : public DemoGuiTest {
+ protected:
+  void SetUp() override {
+    DemoGuiTest::SetUp();
+    Main.setGeometry(40, 40, 900, 600);
+    Main.show();
+    SetMainWindow(&Main);
+  }
+  void TearDown() override {
+    Tester.reset();
+    delete Grid.data();
+    SetMainWindow(nullptr);
+    DemoGuiTest::TearDown();
+  }
+
+  static TObj* Obj(const char* ATable) { return DB->ObjList->GetObjByTable(ATable); }
+  static int Int(const QString& ASql, std::initializer_list<Variant> AValues = {}) {
+    return VarAsInt(Scalar(ASql, AValues));
+  }
+  // The user's grid of an object, open, shown and holding the keyboard focus.
+  TWinTbl& OpenGrid(const char* ATable, bool AOpen = true) {
+    Tester.reset();
+    delete Grid.data();
+    Grid = new TWinTbl(&Main, &Main);
+    Grid->setGeometry(0, 0, 900, 600);
+    Grid->InitByUser(Obj(ATable), nullptr, DB->CurrentUserId, true);
+    Tester = std::make_unique<QAbstractItemModelTester>(
+        Grid->Model.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    Grid->show();
+    if (AOpen) Grid->Open();
+    Main.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&Main));
+    Grid->vt->setFocus();
+    return *Grid;
+  }
+  QAction* Btn(TBtnType AType) { return Grid->WinToolBar->GetByBtnType(AType)->Btn; }
+  // Which of the grid's commands are enabled, in tool-bar order.
+  QString Enabled() {
+    QString result;
+    for (TBtnType type : {btAdd, btEdit, btDel, btReopen, btFilter})
+      result += Btn(type)->isEnabled() ? '+' : '-';
+    return result;
+  }
+  void Key(Qt::Key AKey) { QTest::keyClick(Grid->vt, AKey); }
+  int Focused() {
+    const QModelIndex current = Grid->vt->currentIndex();
+    return Grid->FocusedRow && current.isValid() ? current.row() : -1;
+  }
+  int Column(const char* AField) {
+    for (int c = 0; c < Grid->Model->columnCount(); ++c)
+      if (Grid->Model->Columns()[c]->Fld()->Field() == AField) return c;
+    ADD_FAILURE() << "no column " << AField;
+    return -1;
+  }
+  QString Text(int ARow, const char* AField) {
+    return Grid->Model->data(Grid->Model->index(ARow, Column(AField))).toString();
+  }
+  static TWinCtrlTree* Item(QDialog& ACard, const char* AField) {
+    auto* card = qobject_cast<TWinCard*>(&ACard);
+    EXPECT_NE(card, nullptr) << "a card was expected";
+    return card ? card->WinAtr->GetWinCtrlTreeByField(AField) : nullptr;
+  }
+  static QLineEdit* Edit(QDialog& ACard, const char* AField) {
+    return qobject_cast<QLineEdit*>(Item(ACard, AField)->WinControl.data());
+  }
+  static void Press(QDialog& ACard, TButtonType AType) {
+    qobject_cast<TWinCard*>(&ACard)->WinBotBtns->GetButton(AType)->click();
+  }
+
+  QWidget Main;
+  QPointer<TWinTbl> Grid;
+  std::unique_ptr<QAbstractItemModelTester> Tester;
+};
+
+TEST_F(WinTblTest, CommandsFollowTheOpenSelectAndTheFocusedRow) {
+  LoginAs("sokolova");
+  OpenGrid("DEAL", false);
+  EXPECT_EQ(Enabled(), "-----");
+  EXPECT_FALSE(Btn(btClose)->isVisible());
+  Grid->EnableAddBtn();
+  EXPECT_EQ(Enabled(), "+----");
+  Grid->Open();
+  EXPECT_EQ(Enabled(), "+--++");
+  EXPECT_TRUE(Grid->RecId().isNull());
+  Grid->vt->setCurrentIndex(Grid->Model->index(2, 0));
+  EXPECT_EQ(Enabled(), "+++++");
+  EXPECT_EQ(Grid->RecId(), Grid->Model->RecIdAt(2));
+  Grid->SetRecId(Variant::Null());
+  EXPECT_EQ(Enabled(), "+--++");
+  Grid->Close();
+  EXPECT_EQ(Enabled(), "-----");
+  EXPECT_EQ(Grid->Count(), 0);
+
+  // Columns: the layout's leaves, widths by field type.
+  Grid->Open();
+  EXPECT_EQ(Grid->vt->columnWidth(Column("DEAL_NUM")), 150);
+  EXPECT_EQ(Grid->vt->columnWidth(Column("DEAL_DATE")), 70);
+  EXPECT_EQ(Grid->vt->columnWidth(Column("DEAL_SUM")), 100);
+  EXPECT_TRUE(Grid->ColExist(Obj("DEAL")->GetFldByField("CLIENT_ID")));
+  EXPECT_TRUE(Grid->ColExist(Obj("CLIENT")->GetFldByField("CLIENT_NAME")));
+  EXPECT_FALSE(Grid->ColExist(Obj("DEAL")->GetFldByField("DEAL_RATE")));
+
+  // "Закрыть" only in developer mode, where it follows the select.
+  DevMode = true;
+  OpenGrid("DEAL");
+  EXPECT_TRUE(Btn(btClose)->isVisible());
+  EXPECT_TRUE(Btn(btClose)->isEnabled());
+  Btn(btClose)->trigger();
+  EXPECT_EQ(Enabled(), "-----");
+  EXPECT_FALSE(Btn(btClose)->isEnabled());
+}
+
+TEST_F(WinTblTest, KeysOfDisabledCommandsDoNothing) {
+  LoginAs("sokolova");
+  OpenGrid("DEAL", false);
+  ModalScript script;  // any dialog fails the test
+  for (Qt::Key key : {Qt::Key_Insert, Qt::Key_Delete, Qt::Key_F2, Qt::Key_F3, Qt::Key_F5}) Key(key);
+  EXPECT_EQ(Grid->Count(), 0);
+  Grid->Open();
+  const int count = Grid->Count();
+  for (Qt::Key key : {Qt::Key_Delete, Qt::Key_F2}) Key(key);
+  EXPECT_EQ(Grid->Count(), count);
+  // Enabled, the same keys act.
+  Grid->SetRecId(Grid->Model->RecIdAt(1));
+  ASSERT_EQ(Focused(), 1);
+  script.Then(Box("Подтверждение", "Удалить запись?", QMessageBox::No));
+  Key(Qt::Key_Delete);
+  EXPECT_EQ(script.Pending(), 0);
+  script.Then([](QDialog& ACard) { Press(ACard, btCancel); });
+  Key(Qt::Key_F2);
+  EXPECT_EQ(script.Pending(), 0);
+  Key(Qt::Key_F5);
+  EXPECT_EQ(Focused(), -1);
+}
+
+TEST_F(WinTblTest, AddingWithNoRowFocusedPutsTheNewRowFirstAndFocusesIt) {
+  LoginAs("sokolova");
+  OpenGrid("DEAL");
+  const Variant first = Grid->Model->RecIdAt(0);
+  const int client = Int("select min(CLIENT_ID) from CLIENT");
+  const int rub = Int("select CURR_ID from CURR where CURR_CODE = 'RUB'");
+  ModalScript script;
+  script.Then([&](QDialog& ACard) {
+    Edit(ACard, "DEAL_NUM")->setText("Н-500");
+    Item(ACard, "DEAL_DATE")->SetValue(QDate(2025, 3, 14));
+    Item(ACard, "CLIENT_ID")->SetValue(client);
+    Item(ACard, "CURR_ID")->SetValue(rub);
+    Press(ACard, btOk);
+  });
+  int changes = 0;
+  Grid->OnChangeData = [&](TWinTbl*) { ++changes; };
+  Key(Qt::Key_Insert);
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(Focused(), 0);
+  EXPECT_EQ(Text(0, "DEAL_NUM"), "Н-500");
+  EXPECT_EQ(Grid->RecId(), Scalar("select DEAL_ID from DEAL where DEAL_NUM = 'Н-500'"));
+  EXPECT_EQ(Grid->Model->RecIdAt(1), first);
+}
+
+TEST_F(WinTblTest, EditingKeepsTheRowInPlaceEvenOutsideTheFilter) {
+  LoginAs("sokolova");
+  OpenGrid("DEAL");
+  // Only deals with a note containing "срочно".
+  const int id = Int("select min(DEAL_ID) from DEAL");
+  InTransaction(
+      [&] { Write("update DEAL set DEAL_NOTE = 'Очень срочно' where DEAL_ID = :0", {id}); });
+  TFilter& filter = Grid->Model->Filter();
+  filter.RootFilterTree = TFilterTree::CreateByParam(0, Obj("DEAL")->GetFldByField("DEAL_NOTE"),
+                                                     false, fttContaining, "срочно");
+  Grid->btReopenClick();
+  Grid->GotoEnd();
+  const int rows = Grid->Count();
+  ASSERT_GE(rows, 1);
+  Grid->SetRecId(id);
+  const int row = Focused();
+  ASSERT_GE(row, 0);
+  ModalScript script;
+  script.Then([&](QDialog& ACard) {
+    Edit(ACard, "DEAL_NOTE")->setText("Не спешим");
+    Press(ACard, btOk);
+  });
+  Key(Qt::Key_F2);
+  EXPECT_EQ(Focused(), row);
+  EXPECT_EQ(Grid->RecId(), Variant(id));
+  EXPECT_EQ(Text(row, "DEAL_NOTE"), "Не спешим");
+  EXPECT_EQ(Grid->Count(), rows);
+  // The next refresh drops it.
+  Grid->btReopenClick();
+  Grid->GotoEnd();
+  EXPECT_EQ(Grid->Count(), rows - 1);
+}
+
+TEST_F(WinTblTest, DeletingTheLastRowFocusesThePreviousOneAndTheOnlyRowLeavesNoFocus) {
+  LoginAs("sokolova");
+  OpenGrid("DEAL");
+  // Two deals of their own number.
+  const int a = Int("select min(DEAL_ID) from DEAL"), b = Int("select max(DEAL_ID) from DEAL");
+  InTransaction([&] {
+    Write("update DEAL set DEAL_NOTE = 'на удаление' where DEAL_ID in (:0, :1)", {a, b});
+  });
+  Grid->Model->Filter().RootFilterTree = TFilterTree::CreateByParam(
+      0, Obj("DEAL")->GetFldByField("DEAL_NOTE"), false, fttEqual, "на удаление");
+  Grid->btReopenClick();
+  Grid->GotoEnd();
+  ASSERT_EQ(Grid->Count(), 2);
+  Grid->SetRecId(Grid->Model->RecIdAt(1));
+  const Variant last = Grid->RecId(), other = Grid->Model->RecIdAt(0);
+  ModalScript script;
+  script.Then(Box("Подтверждение", "Удалить запись?", QMessageBox::Yes))
+      .Then(Box("Подтверждение", "Удалить запись?", QMessageBox::Yes));
+  int changes = 0;
+  Grid->OnChangeData = [&](TWinTbl*) { ++changes; };
+  Key(Qt::Key_Delete);
+  EXPECT_TRUE(Scalar("select DEAL_ID from DEAL where DEAL_ID = :0", {last}).isNull());
+  EXPECT_EQ(Grid->Count(), 1);
+  EXPECT_EQ(Focused(), 0);
+  EXPECT_EQ(Grid->RecId(), other);
+  Key(Qt::Key_Delete);
+  EXPECT_EQ(Grid->Count(), 0);
+  EXPECT_EQ(Focused(), -1);
+  EXPECT_TRUE(Grid->RecId().isNull());
+  EXPECT_EQ(Enabled(), "+--++");
+  EXPECT_EQ(changes, 2);
+  EXPECT_FALSE(DB->InTransaction());
+}
+
+TEST_F(WinTblTest, PositioningFindsOnlyRecordsAmongTheFirstHundredRows) {
+  LoginAs("sokolova");
+  OpenGrid("DEALPROD");
+  Grid->GotoEnd();
+  ASSERT_GT(Grid->Count(), 150);
+  const Variant row60 = Grid->Model->RecIdAt(60), row150 = Grid->Model->RecIdAt(150);
+  Grid->btReopenClick();
+  Grid->SetRecId(row60);
+  EXPECT_EQ(Focused(), 60);
+  Grid->SetRecId(row150);
+  EXPECT_EQ(Focused(), 60);
+  EXPECT_EQ(Grid->RecId(), row60);
+}
+
+TEST_F(WinTblTest, BooleanCellsShowYesForTrueOnly) {
+  LoginAs("zuvard");
+  OpenGrid("CURR");
+  Grid->GotoEnd();
+  int yes = 0, empty = 0;
+  for (int i = 0; i < Grid->Count(); ++i) {
+    const QString text = Text(i, "CURR_BASE");
+    const Variant base =
+        Scalar("select CURR_BASE from CURR where CURR_ID = :0", {Grid->Model->RecIdAt(i)});
+    EXPECT_EQ(text, base == Variant(1) ? "да" : "") << i;
+    (text.isEmpty() ? empty : yes) += 1;
+  }
+  EXPECT_EQ(yes, 1);
+  EXPECT_GT(empty, 0);
+}
+
+TEST_F(WinTblTest, AManagerIsRefusedOthersRecordsWithTheExactMessages) {
+  LoginAs("ivanov");
+  OpenGrid("CLIENT");
+  Grid->GotoEnd();
+  const int ivanov = Int("select USR_ID from USR where USR_LOGIN = 'ivanov'");
+  int own = -1, other = -1;
+  for (int i = 0; i < Grid->Count(); ++i) {
+    const Variant owner =
+        Scalar("select USR_ID from CLIENT where CLIENT_ID = :0", {Grid->Model->RecIdAt(i)});
+    (owner == Variant(ivanov) ? own : other) = i;
+  }
+  ASSERT_GE(own, 0);
+  ASSERT_GE(other, 0);
+  Grid->SetRecId(Grid->Model->RecIdAt(other));
+  ASSERT_EQ(Focused(), other);
+  EXPECT_FALSE(Grid->CanAcc(aReadCard));
+  EXPECT_FALSE(Grid->CanDrag());
+  ModalScript script;
+  const QString capt = Obj("CLIENT")->Capt();
+  script.Then(ErrorBox("У вас нет доступа видеть карточку этой записи объекта \"" + capt + "\"."))
+      .Then(ErrorBox("У вас нет доступа удалить эту запись объекта \"" + capt + "\"."));
+  Key(Qt::Key_F2);
+  Key(Qt::Key_Delete);
+  EXPECT_EQ(script.Pending(), 0);
+  EXPECT_EQ(Focused(), other);
+  Grid->SetRecId(Grid->Model->RecIdAt(own));
+  EXPECT_TRUE(Grid->CanAcc(aFull));
+  EXPECT_TRUE(Grid->CanDrag());
+}
+
+TEST_F(WinTblTest, CheckedRowsEditableCellsAndRowValues) {
+  LoginAs("sokolova");
+  OpenGrid("DEAL");
+  TFld* sum = Obj("DEAL")->GetFldByField("DEAL_SUM");
+  Grid->SetCheckSupport(true);
+  EXPECT_TRUE(Grid->GetFirstChecked().isNull());
+  Grid->SetRowChecked(1, true);
+  Grid->SetRowChecked(4, true);
+  EXPECT_EQ(Grid->GetFirstChecked(), Grid->Model->RecIdAt(1));
+  EXPECT_EQ(Grid->GetNextChecked(), Grid->Model->RecIdAt(4));
+  EXPECT_TRUE(Grid->GetNextChecked().isNull());
+  EXPECT_TRUE(Grid->IsRowChecked(4));
+
+  EXPECT_TRUE(Grid->EditableColumn(sum, true));
+  EXPECT_FALSE(Grid->EditableColumn(Obj("DEAL")->GetFldByField("DEAL_RATE"), true));
+  const QModelIndex cell = Grid->Model->index(0, Column("DEAL_SUM"));
+  EXPECT_TRUE(Grid->Model->flags(cell) & Qt::ItemIsEditable);
+  Grid->SetDataByIndexFld(0, sum, 99.5);
+  EXPECT_EQ(Grid->GetDataByIndexFld(0, sum), Variant(99.5));
+  ModalScript script;
+  script.Then(ErrorBox("GetDataByIndexFld: В таблице объекта \"" + Obj("DEAL")->Capt() +
+                       "\" не найдено поле \"" + Obj("DEAL")->GetFldByField("DEAL_RATE")->Capt() +
+                       "\"."));
+  Guarded([&] { Grid->GetDataByIndexFld(0, Obj("DEAL")->GetFldByField("DEAL_RATE")); })();
+}
+
+TEST_F(WinTblTest, TheFilterFormMakesContainingAndEqualConditionsFromWhatWasChanged) {
+  LoginAs("sokolova");
+  OpenGrid("DEAL");
+  Grid->GotoEnd();
+  const int all = Grid->Count();
+  const Variant sum = Scalar("select first 1 DEAL_SUM from DEAL where DEAL_SUM > 0");
+  auto filterRoot = [&] { return Grid->Model->Filter().RootFilterTree.get(); };
+  ModalScript script;
+  // Untouched: no filter.
+  script.Then([](QDialog& AForm) { Press(AForm, btOk); });
+  Key(Qt::Key_F3);
+  EXPECT_EQ(filterRoot(), nullptr);
+  Grid->GotoEnd();
+  EXPECT_EQ(Grid->Count(), all);
+
+  // Text contains, a number equals.
+  script.Then([&](QDialog& AForm) {
+    Edit(AForm, "DEAL_NUM")->setText("0");
+    Item(AForm, "DEAL_SUM")->SetValue(sum);
+    Press(AForm, btOk);
+  });
+  Key(Qt::Key_F3);
+  ASSERT_NE(filterRoot(), nullptr);
+  EXPECT_EQ(filterRoot()->FilterTreeType(), fttAnd);
+  ASSERT_EQ(filterRoot()->FilterTreeList.Count(), 2);
+  const TFilterTree* num = filterRoot()->FilterTreeList[0];
+  const TFilterTree* equal = filterRoot()->FilterTreeList[1];
+  EXPECT_EQ(num->Fld()->Field(), "DEAL_NUM");
+  EXPECT_EQ(num->FilterTreeType(), fttContaining);
+  EXPECT_EQ(num->Value(), Variant("0"));
+  EXPECT_EQ(equal->Fld()->Field(), "DEAL_SUM");
+  EXPECT_EQ(equal->FilterTreeType(), fttEqual);
+  EXPECT_EQ(equal->Value(), sum);
+  Grid->GotoEnd();
+  EXPECT_EQ(
+      Grid->Count(),
+      Int("select count(*) from DEAL where DEAL_NUM containing '0' and DEAL_SUM = :0", {sum}));
+  // The form keeps what was entered; "Очистить" empties it and removes the filter.
+  script.Then([&](QDialog& AForm) {
+    EXPECT_EQ(Edit(AForm, "DEAL_NUM")->text(), "0");
+    Press(AForm, btClear);
+    Press(AForm, btOk);
+  });
+  Key(Qt::Key_F3);
+  EXPECT_EQ(filterRoot(), nullptr);
+  // Cancel changes nothing.
+  script.Then([&](QDialog& AForm) {
+    Edit(AForm, "DEAL_NUM")->setText("1");
+    Press(AForm, btCancel);
+  });
+  Key(Qt::Key_F3);
+  EXPECT_EQ(filterRoot(), nullptr);
+}
+
+TEST_F(WinTblTest, AGrayedCheckBoxOfTheFilterFormGivesNoCondition) {
+  LoginAs("zuvard");
+  OpenGrid("CURR");
+  ModalScript script;
+  script.Then([&](QDialog& AForm) {
+    auto* base = qobject_cast<QCheckBox*>(Item(AForm, "CURR_BASE")->WinControl.data());
+    ASSERT_NE(base, nullptr);
+    EXPECT_EQ(base->checkState(), Qt::PartiallyChecked);
+    base->setCheckState(Qt::Checked);
+    base->setCheckState(Qt::PartiallyChecked);
+    Edit(AForm, "CURR_CODE")->setText("U");
+    Press(AForm, btOk);
+  });
+  Key(Qt::Key_F3);
+  const TFilterTree* root = Grid->Model->Filter().RootFilterTree.get();
+  ASSERT_NE(root, nullptr);
+  ASSERT_EQ(root->FilterTreeList.Count(), 1);
+  EXPECT_EQ(root->FilterTreeList[0]->Fld()->Field(), "CURR_CODE");
+}
+
+TEST_F(WinTblTest, ARowDroppedOnAnotherGroupMovesThereAndLeavesTheGrid) {
+  LoginAs("sokolova");
+  const int group =
+      Int("select first 1 PRODGRP_ID from PROD group by PRODGRP_ID "
+          "having count(*) > 1 order by PRODGRP_ID");
+  const int other = Int("select min(PRODGRP_ID) from PRODGRP where PRODGRP_ID <> :0", {group});
+  OpenGrid("PROD", false);
+  Grid->AttachGroupTree();
+  EXPECT_TRUE(Grid->DragFrom());
+  Grid->SetGroupId(group);
+  Grid->Open();
+  Grid->GotoEnd();
+  const int count = Grid->Count();
+  EXPECT_EQ(count, Int("select count(*) from PROD where PRODGRP_ID = :0", {group}));
+  Grid->SetRecId(Grid->Model->RecIdAt(0));
+  const Variant moved = Grid->RecId();
+  ASSERT_TRUE(Grid->CanDrag());
+  // Onto its own group: nothing happens.
+  Grid->DropOnGroup(group);
+  EXPECT_EQ(Grid->Count(), count);
+  Grid->DropOnGroup(other);
+  EXPECT_EQ(Scalar("select PRODGRP_ID from PROD where PROD_ID = :0", {moved}), Variant(other));
+  EXPECT_EQ(Grid->Count(), count - 1);
+  EXPECT_EQ(Focused(), 0);
+  EXPECT_NE(Grid->RecId(), moved);
+  EXPECT_FALSE(DB->InTransaction());
+  // The dragged row carries its record's key.
+  std::unique_ptr<QMimeData> mime(Grid->Model->mimeData({Grid->Model->index(0, 0)}));
+  EXPECT_EQ(mime->data(TTblModel::kRecIdMime), Grid->RecId().toString().toLatin1());
+}
+
+}  // namespace
