@@ -3,6 +3,7 @@
 
 #include <QSocketNotifier>
 #include <csignal>
+#include <cstdio>
 
 #include "app/mainform.h"
 #include "app/registrations.h"
@@ -11,6 +12,27 @@
 #include "ui/dialogs.h"
 
 namespace {
+
+const char kNoGraphicalSession[] =
+    "Программе нужен графический сеанс: запустите ее на рабочем столе (экран недоступен).\n";
+
+// Without a display the toolkit ends the program with its own abort; the user gets one
+// sentence instead. Only while the application object is made.
+QtMessageHandler gDefaultMessages = nullptr;
+
+void startupMessages(QtMsgType AType, const QMessageLogContext& AContext, const QString& AText) {
+  if (AType == QtFatalMsg) {
+    std::fputs(kNoGraphicalSession, stderr);
+    std::fflush(stderr);
+    _exit(1);
+  }
+  if (gDefaultMessages) gDefaultMessages(AType, AContext, AText);
+}
+
+bool noDisplay() {
+  return qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
 
 int gSignalPipe[2] = {-1, -1};
 
@@ -34,7 +56,13 @@ void catchTerminateSignals() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (noDisplay()) {
+    std::fputs(kNoGraphicalSession, stderr);
+    return 1;
+  }
+  gDefaultMessages = qInstallMessageHandler(startupMessages);
   TApplication app(argc, argv);
+  qInstallMessageHandler(gDefaultMessages);
   SetApplicationTitle(QStringLiteral("Платформа Korvalen"));
   TGuiUserInterface ui;
   SetUserInterface(&ui);

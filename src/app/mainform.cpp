@@ -89,17 +89,23 @@ void TMainForm::CreateMenus() {
   miDevMode = named(miDev->addAction(QStringLiteral("Режим разработчика")), "miDevMode");
   miDevMode->setCheckable(true);
   connect(miDevMode, &QAction::triggered, this, Guarded([this] {
+            CheckDevAllowed(miDevMode);
             DevMode = miDevMode->isChecked();
             FillDataMenu();
           }));
   miShowDebMsg =
       named(miDev->addAction(QStringLiteral("Выводить отладочные сообщения")), "miShowDebMsg");
   miShowDebMsg->setCheckable(true);
-  connect(miShowDebMsg, &QAction::triggered, this, [](bool AChecked) { ShowDebMsg = AChecked; });
-  // The developer's way to the hidden menu.
+  connect(miShowDebMsg, &QAction::triggered, this, Guarded([this] {
+            CheckDevAllowed(miShowDebMsg);
+            ShowDebMsg = miShowDebMsg->isChecked();
+          }));
+  // The administrator's way to the hidden menu; for anybody else the key does nothing.
   auto* devKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D), this);
-  connect(devKey, &QShortcut::activated, this,
-          [this] { miDev->menuAction()->setVisible(!miDev->menuAction()->isVisible()); });
+  connect(devKey, &QShortcut::activated, this, Guarded([this] {
+            if (!FInited || !DB->IsAdmin()) return;
+            miDev->menuAction()->setVisible(!miDev->menuAction()->isVisible());
+          }));
 
   miHelp = named(mm->addMenu(QStringLiteral("Справка")), "miHelp");
   miHomePage = named(miHelp->addAction(QStringLiteral("Домашняя страница")), "miHomePage");
@@ -119,11 +125,18 @@ void TMainForm::ObjChangeData(QObject*) {
   FillDataMenu();
 }
 
+void TMainForm::CheckDevAllowed(QAction* AItem) {
+  if (FInited && DB->IsAdmin()) return;
+  AItem->setChecked(false);
+  RaiseExceptionPos(QStringLiteral("Режим разработчика доступен только администратору."));
+}
+
 void TMainForm::FillDataMenu() {
   miData->clear();
+  const bool catalogue = DevMode && DB->IsAdmin();
   for (int i = 0; i < DB->ObjList->Count(); ++i) {
     TObj* obj = DB->ObjList->Items(i);
-    if (obj->Meta() && !DevMode) continue;
+    if (obj->Meta() && !catalogue) continue;
     QString caption = obj->Capt2();
     if (obj->Ref()) caption += QStringLiteral(" (Спр.)");
     QAction* item = miData->addAction(caption);
@@ -137,7 +150,8 @@ void TMainForm::Init() {
   miData->menuAction()->setVisible(true);
   FillDataMenu();
   miRep->menuAction()->setVisible(true);
-  miSetup->menuAction()->setVisible(true);
+  // "Конфигуратор" and "Права доступа" are all that "Настройки" holds.
+  miSetup->menuAction()->setVisible(DB->IsAdmin());
   SetStatusText(QStringLiteral("Пользователь: ") + DB->CurrentUserName);
   FInited = true;
 }
@@ -149,6 +163,12 @@ void TMainForm::Deinit() {
   miData->clear();
   miRep->menuAction()->setVisible(false);
   miSetup->menuAction()->setVisible(false);
+  // The next user starts without the previous one's developer settings.
+  miDev->menuAction()->setVisible(false);
+  miDevMode->setChecked(false);
+  miShowDebMsg->setChecked(false);
+  DevMode = false;
+  ShowDebMsg = false;
   SetStatusText(QString());
   FInited = false;
 }

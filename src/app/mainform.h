@@ -39,6 +39,9 @@ class TMainForm : public QMainWindow {
 
  private:
   void CreateMenus();
+  // Developer mode and debug messages are the administrator's: unchecks AItem and raises
+  // for anybody else.
+  void CheckDevAllowed(QAction* AItem);
   void FillDataMenu();
   void Init();
   void Deinit();

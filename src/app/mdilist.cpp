@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "db/errors.h"
+#include "db/tdb.h"
+#include "meta/obj.h"
 
 TMDIList* MDIList = nullptr;
 
@@ -17,6 +19,12 @@ TMDIList::~TMDIList() {
 }
 
 TMDI* TMDIList::Show(TMDIType AMDIType, TObj* AObj) {
+  // Hidden menus are not the only guard: settings and catalogue objects are the
+  // administrator's whatever asks for them.
+  const bool adminOnly =
+      AMDIType == mtConfig || AMDIType == mtAcc || (AMDIType == mtData && AObj && AObj->Meta());
+  if (adminOnly && !(DB && DB->IsAdmin()))
+    RaiseExceptionPos(QStringLiteral("Это окно доступно только администратору."));
   for (TMDI* w : FItems) {
     if (w->MDIType == AMDIType && w->Obj == AObj) {
       FOwner->setActiveSubWindow(w);

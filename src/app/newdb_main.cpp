@@ -2,6 +2,7 @@
 #include <termios.h>
 #include <unistd.h>
 #include <QCoreApplication>
+#include <QProcessEnvironment>
 #include <QTextStream>
 #include <cstdio>
 
@@ -28,19 +29,46 @@ QString readHidden(const QString& APrompt) {
   return line;
 }
 
+const QString kAdminVariable = QStringLiteral("KORVALEN_ADMIN_PASSWORD");
+const QString kUserVariablePrefix = QStringLiteral("KORVALEN_PASSWORD_");
+
+// An empty password would let anybody in.
+[[noreturn]] void refuseEmpty(const QString& AVariable) {
+  throw Exception(
+      QStringLiteral("Пустой пароль в переменной окружения %1 не принимается: задайте пароль.")
+          .arg(AVariable));
+}
+
+// Refused before the database is made rather than after.
+void checkPasswordVariables() {
+  const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const QString& name : env.keys())
+    if ((name == kAdminVariable || name.startsWith(kUserVariablePrefix)) &&
+        env.value(name).isEmpty())
+      refuseEmpty(name);
+}
+
 // The first user's password comes from KORVALEN_ADMIN_PASSWORD, other users' from
 // KORVALEN_PASSWORD_<LOGIN>; without them it is asked on the terminal.
 QString passwordFor(const QString& ALogin) {
-  const QByteArray var = ALogin == QLatin1String("zuvard")
-                             ? QByteArray("KORVALEN_ADMIN_PASSWORD")
-                             : "KORVALEN_PASSWORD_" + ALogin.toUpper().toLatin1();
-  if (qEnvironmentVariableIsSet(var.constData())) return qEnvironmentVariable(var.constData());
+  const QString name =
+      ALogin == QLatin1String("zuvard") ? kAdminVariable : kUserVariablePrefix + ALogin.toUpper();
+  const QByteArray var = name.toLatin1();
+  if (qEnvironmentVariableIsSet(var.constData())) {
+    const QString value = qEnvironmentVariable(var.constData());
+    if (value.isEmpty()) refuseEmpty(name);
+    return value;
+  }
   if (!isatty(STDIN_FILENO))
     throw Exception(
         QStringLiteral("Не задан пароль пользователя %1: задайте переменную окружения %2.")
             .arg(ALogin, QString::fromLatin1(var)));
   for (;;) {
     const QString first = readHidden(QStringLiteral("Пароль пользователя %1: ").arg(ALogin));
+    if (first.isEmpty()) {
+      QTextStream(stderr) << "Пароль не может быть пустым.\n";
+      continue;
+    }
     const QString second = readHidden(QStringLiteral("Повторите пароль: "));
     if (first == second) return first;
     QTextStream(stderr) << "Пароли не совпадают.\n";
@@ -57,6 +85,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
+    checkPasswordVariables();
     CreateInitialDatabase(args[1], passwordFor);
   } catch (const std::exception& e) {
     QTextStream(stderr) << QString::fromUtf8(e.what()) << "\n";

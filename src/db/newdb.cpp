@@ -1,9 +1,12 @@
 #include "db/newdb.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include "db/fbclient.h"
 #include "db/tdb.h"
@@ -130,7 +133,16 @@ void CreateInitialDatabase(const QString& APath, const TPasswordSource& APasswor
     throw Exception(QStringLiteral("Файл %1 уже существует; он не будет перезаписан.").arg(APath));
   try {
     fb::Attachment att;
-    att.Create(APath, ConnectionParams());
+    {
+      // The embedded engine checks no password: the file's permissions are what keeps other
+      // accounts of the machine out of the data, from the first byte written.
+      const mode_t previous = umask(077);
+      const auto restore = qScopeGuard([previous] { umask(previous); });
+      att.Create(APath, ConnectionParams());
+    }
+    if (!QFile::setPermissions(APath, QFile::ReadOwner | QFile::WriteOwner))
+      throw Exception(
+          QStringLiteral("Не удалось закрыть файл %1 от других пользователей.").arg(APath));
     runScripts(att);
     setPasswords(att, APasswords);
     att.Detach();

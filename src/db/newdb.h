@@ -13,6 +13,7 @@ QStringList SplitSqlScript(const QString& AScript);
 
 // Creates a new database file from the initial-database definition: domains, catalogue,
 // code tables, the content looked up by name and the demo application. Every user of the
-// definition gets its password from APasswords. Refuses to overwrite an existing file.
+// definition gets its password from APasswords. Refuses to overwrite an existing file. The
+// file is readable and writable by its owner only.
 // On any error the half-made file is removed.
 void CreateInitialDatabase(const QString& APath, const TPasswordSource& APasswords);

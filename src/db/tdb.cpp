@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 
 #include "db/format.h"
@@ -12,13 +13,50 @@ TDB* DB = nullptr;
 
 namespace {
 
+constexpr long kBadDbFormat = 335544323;    // isc_bad_db_format
+constexpr long kIoError = 335544344;        // isc_io_error
+constexpr long kLockError = 335544345;      // isc_lock_conflict
+constexpr long kNoPriv = 335544352;         // isc_no_priv
+constexpr long kSysRequest = 335544373;     // isc_sys_request
+constexpr long kWrongOds = 335544379;       // isc_wrong_ods
+constexpr long kIoOpenError = 335544734;    // isc_io_open_err
+constexpr long kAlreadyOpened = 335545107;  // isc_already_opened
+
 // The embedded engine of a second process refuses the file with an I/O error about its lock
 // before any attachment count can be read.
 bool isFileLockedByOtherProcess(const fb::Error& AError) {
-  constexpr long kIoError = 335544344;    // isc_io_error
-  constexpr long kLockError = 335544345;  // isc_lock_conflict
+  if (AError.Has(kAlreadyOpened)) return true;
   return (AError.Has(kIoError) || AError.Has(kLockError)) &&
-         AError.Message().contains(QLatin1String("lock"), Qt::CaseInsensitive);
+         AError.Message().contains(QLatin1String("\"lock\""), Qt::CaseInsensitive);
+}
+
+// What is wrong when the file would not open and what to do, in the user's words; empty when
+// only the engine's text can tell.
+QString openProblem(const fb::Error& AError, const QString& APath) {
+  if (!QFileInfo::exists(APath))
+    return QStringLiteral(
+               "Файл базы данных %1 не найден. Создайте базу программой "
+               "korvalen-newdb: korvalen-newdb \"%1\".")
+        .arg(APath);
+  // The engine names the lock folder or a file in it, not the database, when it cannot use
+  // its lock folder.
+  if (AError.Has(kSysRequest) ||
+      (AError.Has(kIoError) && !AError.Message().contains(QFileInfo(APath).fileName())))
+    return QStringLiteral(
+        "Нет доступа к папке блокировок движка базы данных (она названа ниже). Дайте "
+        "пользователю, который запускает программу, право записи в нее или укажите другую "
+        "папку в переменной окружения FIREBIRD_LOCK.");
+  if (AError.Has(kNoPriv) || AError.Has(kIoOpenError))
+    return QStringLiteral(
+               "Нет прав на чтение и запись файла базы данных %1. Дайте их "
+               "пользователю, который запускает программу.")
+        .arg(APath);
+  if (AError.Has(kBadDbFormat) || AError.Has(kWrongOds) || AError.Has(kIoError))
+    return QStringLiteral(
+               "Файл %1 не является базой данных программы. Укажите файл базы "
+               "или создайте новую программой korvalen-newdb.")
+        .arg(APath);
+  return QString();
 }
 
 }  // namespace
@@ -65,11 +103,16 @@ QString TDB::DatabaseName() const {
 }
 
 void TDB::Connect() {
+  const QString path = DatabaseName();
   try {
-    FConnection->Attach(DatabaseName(), ConnectionParams());
+    FConnection->Attach(path, ConnectionParams());
   } catch (const fb::Error& e) {
-    if (isFileLockedByOtherProcess(e))
+    // A missing file is never held by another program, whatever its path says.
+    if (QFileInfo::exists(path) && isFileLockedByOtherProcess(e))
       throw ExceptionPos(QString::fromUtf8(kSecondCopyMessage), nullptr);
+    const QString problem = openProblem(e, path);
+    // The engine's text stays as the inner error: it names the file or folder exactly.
+    if (!problem.isEmpty()) RaiseExceptionPos(problem);
     throw;
   }
   if (FConnection->AttachedUsers().size() > 1) {
@@ -83,6 +126,7 @@ void TDB::Connect() {
 void TDB::Disconnect() {
   FConnection->Detach();
   FConnected = false;
+  FAdminOf = 0;
 }
 
 void TDB::StartTransaction() {
@@ -117,7 +161,23 @@ bool TDB::Login(const Variant& ALog, const Variant& APas) {
     CurrentUserId = 0;
     CurrentUserName.clear();
   }
+  FAdminOf = 0;
+  // Asked at once, so that a database without the flag fails the login, not a later menu.
+  if (found) IsAdmin();
   return found;
+}
+
+bool TDB::IsAdmin() {
+  if (!FConnected || CurrentUserId == 0) return false;
+  if (FAdminOf != CurrentUserId) {
+    auto s = CreateIBSQLS();
+    s->SetSql(QStringLiteral("select USR_ADMIN from USR where USR_ID = :USR_ID"));
+    s->SetParam(QStringLiteral("USR_ID"), CurrentUserId);
+    s->ExecQuery();
+    FAdmin = !s->Eof() && VarAsBool(s->Field(0));
+    FAdminOf = CurrentUserId;
+  }
+  return FAdmin;
 }
 
 void TDB::ErrorHook(const std::exception_ptr& AError) {

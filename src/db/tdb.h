@@ -39,9 +39,14 @@ class TDB {
   void RollbackTransaction();
   bool InTransaction() const { return FTransC && FTransC->Active(); }
   int GetGenId(const QString& AGenName);
+  // Loads the catalogue; a database without one says so.
   void Load();
   void Clear();
   bool Login(const Variant& ALog, const Variant& APas);
+  // The current user is an administrator (USR_ADMIN): the configurator, the access window,
+  // developer mode and changes to catalogue rows are theirs alone. False while nobody is
+  // logged in or the session is disconnected.
+  bool IsAdmin();
 
   // The handler of every error that reaches the event loop: shows its text (with inner
   // errors) in the "Ошибка" box; the silent abort shows nothing.
@@ -91,6 +96,8 @@ class TDB {
 
  private:
   void RegisterCodeTables();
+  // The catalogue's own tables exist.
+  bool HasCatalogue();
   void FldTypeTableLoad();
   void FKRuleTableLoad();
   void FormulaFuncTableLoad();
@@ -110,6 +117,9 @@ class TDB {
        FDateGrpLoaded = false;
   bool FLoaded = false;
   bool FConnected = false;
+  // IsAdmin's answer for the user FAdminOf (0: not asked yet).
+  int FAdminOf = 0;
+  bool FAdmin = false;
 };
 
 // The one session; set by the TDB constructor, cleared by its destructor.

@@ -1,5 +1,7 @@
 #include "meta/obj.h"
 
+#include <QStringList>
+
 #include "db/format.h"
 #include "db/tdb.h"
 #include "db/utils.h"
@@ -374,8 +376,19 @@ bool TObj::CanAcc(const Variant& AOwn, const Variant& AGrp, const Variant& AUsr,
   return AAcc <= level;
 }
 
+bool TFld::Secret() const {
+  return FObj && Field() == QLatin1String("USR_PAS") && FObj->Table() == QLatin1String("USR");
+}
+
+bool TObj::CanAccMeta(TAcc AAcc) const {
+  static const QStringList kKeptByEveryUser = {QStringLiteral("ST"), QStringLiteral("STROWPT"),
+                                               QStringLiteral("STCOLPT"),
+                                               QStringLiteral("STDATPT")};
+  return AAcc <= aReadCard || kKeptByEveryUser.contains(Table()) || DB->IsAdmin();
+}
+
 void TObj::CheckAdd() const {
-  if (!Meta() && !FUOA->AddNew())
+  if (Meta() ? !CanAccMeta(aFull) : !FUOA->AddNew())
     RaiseExceptionPosFmt(QStringLiteral("У вас нет доступа добавлять записи в объект \"%s\"."),
                          {Capt()});
 }

@@ -93,6 +93,9 @@ class TFld : public TSObj {
   bool Acc() const { return Bool(QStringLiteral("FLD_ACC")); }
   bool NoTbl() const { return Bool(QStringLiteral("FLD_NOTBL")); }
   bool NoCrd() const { return Bool(QStringLiteral("FLD_NOCRD")); }
+  // The password digest of a user: compared by the login and written by the user editor,
+  // never read into a grid, template, card, lookup or filter.
+  bool Secret() const;
 
   TFormula& Formula() const { return *FFormula; }
 
@@ -186,6 +189,9 @@ class TObj : public TSObj {
   void ReadAcc();
   TFld* GetAccFld() const;
   bool CanAcc(const Variant& AOwn, const Variant& AGrp, const Variant& AUsr, TAcc AAcc) const;
+  // The rows of a catalogue object carry no rights: every user reads them, only administrators
+  // add, change or delete them (the summary tables excepted, which every user keeps).
+  bool CanAccMeta(TAcc AAcc) const;
   void CheckAdd() const;
   TUOA* UOA() const { return FUOA.get(); }
 

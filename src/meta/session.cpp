@@ -1,5 +1,6 @@
 // The session's lifetime and the catalogue load: they own the catalogue graph, a meta type.
 #include "db/tdb.h"
+#include "db/utils.h"
 #include "meta/objlist.h"
 
 TDB::TDB() {
@@ -24,8 +25,25 @@ TDB::~TDB() {
 }
 
 void TDB::Load() {
-  ObjList->Load();
+  try {
+    ObjList->Load();
+  } catch (const fb::Error&) {
+    if (!HasCatalogue())
+      RaiseExceptionPos(QStringLiteral("В базе данных %1 нет каталога программы. Создайте базу "
+                                       "программой korvalen-newdb.")
+                            .arg(DatabaseName()));
+    throw;
+  }
   FLoaded = true;
+}
+
+bool TDB::HasCatalogue() {
+  auto s = CreateIBSQLS();
+  s->SetSql(
+      QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME in "
+                     "('OBJ', 'FLD', 'DEP', 'USR', 'UOA')"));
+  s->ExecQuery();
+  return VarAsInt(s->Field(0)) == 5;
 }
 
 void TDB::Clear() {

@@ -1,5 +1,7 @@
 #include "records/atr.h"
 
+#include <QScopeGuard>
+
 #include "db/fbclient.h"
 #include "db/tdb.h"
 #include "db/uihooks.h"
@@ -85,6 +87,8 @@ bool TAtr::PrepareSelect(bool AAggregatesOnly) {
   FColumns.assign(FItems.size(), -1);
   for (std::size_t i = 0; i < FItems.size(); ++i) {
     const TAtrItem& item = *FItems[i];
+    // The user card's password control shows a dummy; the digest stays in the database.
+    if (item.Fld->Secret()) continue;
     if (item.ForSelect() && (!AAggregatesOnly || item.Fld->AgrObjLink()))
       FColumns[i] = SQL->AddFld(item.Fld);
   }
@@ -111,6 +115,8 @@ void TAtr::LoadRow(bool AAggregatesOnly, const char* AMethod) {
   FAccGrp = column(SQL->GrpAccSQLFldIndex);
   FAccUsr = column(SQL->UsrAccSQLFldIndex);
   for (std::size_t i = 0; i < FItems.size(); ++i) {
+    // Nor does a password typed before stay with the record loaded now.
+    if (!AAggregatesOnly && FItems[i]->Fld->Secret()) FItems[i]->InitValue(Variant::Null(), false);
     if (FColumns[i] < 0) continue;
     if (AAggregatesOnly && !FItems[i]->Fld->AgrObjLink()) continue;
     FItems[i]->InitValue(IBSQLS->Field(FColumns[i]), false);
@@ -120,12 +126,17 @@ void TAtr::LoadRow(bool AAggregatesOnly, const char* AMethod) {
 void TAtr::SetRecId(int AId) {
   if (!FObj) RaiseExceptionPos(QStringLiteral("TAtr.SetRecId: Объект не указан."));
   InitFormulas(nullptr);
+  // A record that is missing or hidden from the user leaves the editor on the record it had:
+  // the key filter is what the next update writes to.
+  const Variant previous = PKFilter->RootFilterTree->Value();
+  auto restoreKey = qScopeGuard([&] { PKFilter->RootFilterTree->SetValue(previous); });
   PKFilter->RootFilterTree->SetValue(AId);
   if (PrepareSelect(false)) {
     LoadRow(false, "SetRecId");
   } else {
     FAccOwn = FAccGrp = FAccUsr = Variant::Null();
   }
+  restoreKey.dismiss();
   SetModifiedFalse();
   New = false;
   FRecId = AId;
@@ -212,7 +223,7 @@ void TAtr::CheckCatalogueText(const QString& AAction) const {
 }
 
 bool TAtr::CanAcc(TAcc AAcc) const {
-  if (FObj->Meta()) return true;
+  if (FObj->Meta()) return FObj->CanAccMeta(AAcc);
   return FObj->CanAcc(FAccOwn, FAccGrp, FAccUsr, AAcc);
 }
 
@@ -309,11 +320,11 @@ void TAtr::Post() {
   }
   CheckAcc(aEdit);
   CheckUpdate();
+  PKFilter->RootFilterTree->SetValue(FRecId);
   if (!PrepareUpdate()) return;
   for (const auto& item : FItems)
     if (item->ForUpdate()) SetParam(item.get());
-  SQL->SetParams(*IBSQLC);
-  IBSQLC->ExecQuery();
+  SQL->ExecRecord(*IBSQLC, FRecId);
 }
 
 // ---------------------------------------------------------------- copying

@@ -93,6 +93,13 @@ QString TypeSId(TFilterTreeType AType) {
   return QString::number(int(AType));
 }
 
+void CheckNotSecret(const char* AMethod, const TFld& AFld) {
+  if (AFld.Secret())
+    RaiseExceptionPosFmt(
+        QStringLiteral("%s: Поле \"%s\" объекта \"%s\" хранит пароль и не читается."),
+        {QString::fromLatin1(AMethod), AFld.Capt(), AFld.Obj()->Capt()});
+}
+
 [[noreturn]] void RaiseRefused(const char* AMethod, TFilterTreeType AType) {
   RaiseExceptionPosFmt(
       QStringLiteral("%s: Тип узла дерева условий \"%s\" не поддерживается: у узла одно значение."),
@@ -316,6 +323,8 @@ void TSQL::AddSQLFilterTree(TSQLText& ASQL, const TFilterTree& ANode, int AInden
   if (!fld)
     RaiseExceptionPos(
         QStringLiteral("TSQL.AddSQLFilterTree: У узла дерева условий не указано поле."));
+  // A condition on the digest would tell it piece by piece.
+  CheckNotSecret("TSQL.AddSQLFilterTree", *fld);
   const bool no = ANode.No();
   QLatin1String op;
   switch (type) {
@@ -385,6 +394,7 @@ QString TSQL::GetSelectSQL() const {
   sql.Line(QLatin1String("select"));
   for (std::size_t i = 0; i < SQLFldList.size(); ++i) {
     const TSQLFld& col = SQLFldList[i];
+    CheckNotSecret("TSQL.GetSelectSQL", *col.Fld);
     sql.Indent(1).Column(col.Join->Index, *col.Fld).Comment(*col.Fld);
     sql.Separator(i, SQLFldList.size()).Eol();
   }
@@ -475,4 +485,14 @@ void TSQL::SetParams(fb::Statement& AIBSQL) const {
   };
   for (const TFilter* filter : FFilterList)
     if (filter->RootFilterTree) bind(*filter->RootFilterTree);
+}
+
+void TSQL::ExecRecord(fb::Statement& AIBSQL, int AId) const {
+  CheckObj();
+  SetParams(AIBSQL);
+  AIBSQL.ExecQuery();
+  if (AIBSQL.RowsAffected() == 0)
+    RaiseExceptionPosFmt(
+        QStringLiteral("Запись объекта \"%s\" с кодом %d не найдена: возможно, ее уже удалили."),
+        {FObj->Capt(), AId});
 }

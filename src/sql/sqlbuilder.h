@@ -83,6 +83,9 @@ class TSQL {
 
   // Binds the current values of the filter nodes to a statement prepared from this text.
   void SetParams(fb::Statement& AIBSQL) const;
+  // Binds the filter values and runs the update or delete of the one record AId; a record
+  // that is gone (no row changed) is an error, never a silent success.
+  void ExecRecord(fb::Statement& AIBSQL, int AId) const;
 
   const TPtrList<TJoin>& JoinList() const { return FJoinList; }
   const TPtrList<TJoinAcc>& JoinAccList() const { return FJoinAccList; }

@@ -385,8 +385,9 @@ TEST_F(Meta, AccessSettingsLoadAndCheckAdd) {
   EXPECT_EQ(grp->UOA()->NoOwn(), aNoAcc);
   EXPECT_EQ(grp->UOA()->Own(), aNoAcc);
   EXPECT_TRUE(grp->UOA()->AddNew());
-  // Catalogue objects are never refused; others follow AddNew.
+  // Catalogue objects are never refused to an administrator; others follow AddNew.
   ASSERT_TRUE(grp->Meta());
+  DB->CurrentUserId = 1;
   grp->UOA()->SetAddNew(false);
   EXPECT_NO_THROW(grp->CheckAdd());
   grp->Set("OBJ_META", false);

@@ -55,7 +55,8 @@ TEST_F(SpecialEditors, APasswordIsStoredAsItsDigestOtherFieldsAsTyped) {
   EXPECT_EQ(Column("select USR_NAME from USR where USR_ID = :0", {id}), Variant("Третий"));
   EXPECT_TRUE(DB->Login("r_third", MD5Hex("тайна-42")));
 
-  // Changing another field leaves the stored digest alone.
+  // Changing another field (as the administrator) leaves the stored digest alone.
+  DB->CurrentUserId = Ids::Admin;
   usr->SetRecId(id);
   Set(*usr, "USR_NAME", "Третий-2");
   Commit(*usr);

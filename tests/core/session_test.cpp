@@ -332,11 +332,16 @@ TEST(SessionConnect, MissingFileGivesTheEngineMessage) {
   TestDatabase file;
   TDB db;
   db.SetDatabaseName(file.Dir().filePath("missing.fdb"));
+  // The engine's message comes as the inner error of the one that says what to do.
   try {
     db.Connect();
     FAIL() << "connected to a missing file";
-  } catch (const fb::Error& e) {
-    EXPECT_TRUE(e.Message().contains("missing.fdb")) << e.Message().toStdString();
+  } catch (const ExceptionPos& outer) {
+    try {
+      std::rethrow_exception(outer.Inner());
+    } catch (const fb::Error& e) {
+      EXPECT_TRUE(e.Message().contains("missing.fdb")) << e.Message().toStdString();
+    }
   }
   EXPECT_FALSE(db.Connected());
 }

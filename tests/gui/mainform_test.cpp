@@ -243,7 +243,7 @@ TEST_F(MainFormTest, DeveloperMenuIsReachedByItsShortcut) {
   TMainForm form(File.Path());
   {
     ModalScript script;
-    script.Then(CancelLogin());
+    script.Then(LogIn("zuvard", Password));
     RunStartup(form);
   }
   QAction* dev = Menu(form, "miDev")->menuAction();
@@ -252,7 +252,8 @@ TEST_F(MainFormTest, DeveloperMenuIsReachedByItsShortcut) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
   QTest::keyClick(&form, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_TRUE(dev->isVisible());
-  EXPECT_EQ(VisibleMenus(form), QStringList({"Файл", "Разработка", "Справка"}));
+  EXPECT_EQ(VisibleMenus(form),
+            QStringList({"Файл", "Данные", "Отчеты", "Настройки", "Разработка", "Справка"}));
 
   Item(form, "miShowDebMsg")->trigger();
   EXPECT_TRUE(ShowDebMsg);
@@ -266,4 +267,77 @@ TEST_F(MainFormTest, DeveloperMenuIsReachedByItsShortcut) {
 
   QTest::keyClick(&form, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_FALSE(dev->isVisible());
+}
+
+// The administrator's menus, keys and windows stay out of a manager's reach, and an
+// administrator's developer settings do not outlive his session.
+TEST_F(MainFormTest, AManagerReachesNeitherSettingsNorDeveloperModeNorTheCatalogue) {
+  TMainForm form(File.Path());
+  {
+    ModalScript script;
+    script.Then(LogIn("zuvard", Password));
+    RunStartup(form);
+  }
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  QTest::keyClick(&form, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+  Item(form, "miDevMode")->trigger();
+  Item(form, "miShowDebMsg")->trigger();
+  ASSERT_TRUE(DevMode);
+  {
+    ModalScript script;
+    script.Then(LogIn("ivanov", TestPassword("ivanov")));
+    Item(form, "miLogin")->trigger();
+  }
+  ASSERT_TRUE(form.Inited());
+  EXPECT_EQ(form.StatusText(), "Пользователь: Иванов Сергей Петрович");
+  EXPECT_EQ(VisibleMenus(form), QStringList({"Файл", "Данные", "Отчеты", "Справка"}));
+  EXPECT_FALSE(DevMode);
+  EXPECT_FALSE(ShowDebMsg);
+  EXPECT_FALSE(Item(form, "miDevMode")->isChecked());
+
+  // "Данные" lists the data objects only.
+  QStringList expected;
+  for (int i = 0; i < DB->ObjList->Count(); ++i)
+    if (!DB->ObjList->Items(i)->Meta()) expected << DB->ObjList->Items(i)->Capt2();
+  auto captions = [&] {
+    QStringList result;
+    for (QAction* a : Menu(form, "miData")->actions()) result << a->text().remove(" (Спр.)");
+    return result;
+  };
+  EXPECT_EQ(captions(), expected);
+
+  // The key does not reveal the developer menu.
+  QTest::keyClick(&form, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_FALSE(Menu(form, "miDev")->menuAction()->isVisible());
+  EXPECT_EQ(VisibleMenus(form), QStringList({"Файл", "Данные", "Отчеты", "Справка"}));
+
+  // Hidden commands refuse when triggered all the same; so does the window list itself.
+  const QString onlyAdmin = QStringLiteral("Это окно доступно только администратору.");
+  {
+    ModalScript script;
+    script.Then(ErrorBox(onlyAdmin))
+        .Then(ErrorBox(onlyAdmin))
+        .Then(ErrorBox("Режим разработчика доступен только администратору."))
+        .Then(ErrorBox("Режим разработчика доступен только администратору."));
+    Item(form, "miConf")->trigger();
+    Item(form, "miAcc")->trigger();
+    Item(form, "miDevMode")->trigger();
+    Item(form, "miShowDebMsg")->trigger();
+  }
+  EXPECT_FALSE(DevMode);
+  EXPECT_FALSE(ShowDebMsg);
+  EXPECT_FALSE(Item(form, "miDevMode")->isChecked());
+  EXPECT_EQ(captions(), expected);
+  for (int i = 0; i < DB->ObjList->Count(); ++i) {
+    TObj* obj = DB->ObjList->Items(i);
+    if (!obj->Meta()) continue;
+    try {
+      MDIList->Show(mtData, obj);
+      ADD_FAILURE() << "opened " << obj->Table().toStdString();
+    } catch (const ExceptionPos& e) {
+      EXPECT_EQ(e.Message(), onlyAdmin);
+    }
+  }
+  EXPECT_EQ(MDIList->Count(), 0);
 }

@@ -73,3 +73,10 @@ class HeldDatabase {
 
 // Entry point of the holding process (called from the test main when asked).
 int HoldDatabaseMain(int argc, char** argv);
+
+// Opens APath as the program does (connect, load the catalogue) in a second process with
+// AEnvironment, as an ordinary user even when the tests run as root; answers the error text
+// the user would see, or "connected".
+QString ConnectInOtherProcess(const QString& APath, const QStringList& AEnvironment);
+// Entry point of that process.
+int ConnectMain(int argc, char** argv);

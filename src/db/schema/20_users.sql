@@ -13,7 +13,9 @@ create table USR (
   USR_LOGIN varchar(40) character set UTF8 not null collate UNICODE_CI,
   USR_PAS varchar(32) character set UTF8,
   USR_NAME varchar(100) character set UTF8 collate UNICODE_CI,
-  USRGRP_ID FK
+  USRGRP_ID FK,
+  -- Administrators alone configure the system, edit rights and see catalogue objects.
+  USR_ADMIN BOOL default 0 not null
 );
 alter table USR add constraint PK_USR_ID primary key (USR_ID);
 create sequence USR_ID;
@@ -24,7 +26,7 @@ alter table USR add constraint FK_USR_USRGRP_ID
 insert into USRGRP (USRGRP_ID, USRGRP_LFT, USRGRP_RGT, USRGRP_NAME) values (1, 1, 2, 'Все пользователи');
 alter sequence USRGRP_ID restart with 1;
 
--- The first user gets its password when the database is created.
-insert into USR (USR_ID, USR_LOGIN, USR_PAS, USR_NAME, USRGRP_ID)
-  values (1, 'zuvard', null, 'Администратор', 1);
+-- The first user, an administrator, gets its password when the database is created.
+insert into USR (USR_ID, USR_LOGIN, USR_PAS, USR_NAME, USRGRP_ID, USR_ADMIN)
+  values (1, 'zuvard', null, 'Администратор', 1, 1);
 alter sequence USR_ID restart with 1;

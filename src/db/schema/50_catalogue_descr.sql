@@ -201,6 +201,7 @@ execute procedure INIT_CAPT('USR', 'USR_LOGIN', 'Логин');
 execute procedure INIT_CAPT('USR', 'USR_PAS', 'Пароль');
 execute procedure INIT_CAPT('USR', 'USR_NAME', 'Имя');
 execute procedure INIT_CAPT('USR', 'USRGRP_ID', 'Группа');
+execute procedure INIT_CAPT('USR', 'USR_ADMIN', 'Администратор');
 
 execute procedure INIT_OBJ('UOA', 'Доступ к объекту', 'Доступ к объектам');
 execute procedure INIT_CAPT('UOA', 'UOA_ID', 'Код');
@@ -301,8 +302,8 @@ execute procedure INIT_LINKS;
 execute procedure INIT_LINK('DEP', 'OBJ_ID', 'Подчиненные связи');
 execute procedure INIT_LINK('DEP', 'FLD_ID', 'Главные связи');
 
--- Flags. Nested-set bounds are kept by the program, never typed; the digest of a password is
--- no table column. Columns that the structure depends on can be set when a row is added only.
+-- Flags. Nested-set bounds are kept by the program, never typed; the digest of a password and
+-- the administrator flag are no table columns (pickers of users show neither). Columns that the structure depends on can be set when a row is added only.
 execute procedure INIT_SET('FRMLTREE', 'FRMLTREE_LFT,FRMLTREE_RGT', 'FLD_NOTBL', 1);
 execute procedure INIT_SET('FRMLTREE', 'FRMLTREE_LFT,FRMLTREE_RGT', 'FLD_NOCRD', 1);
 execute procedure INIT_SET('CTRLTREE', 'CTRLTREE_LFT,CTRLTREE_RGT', 'FLD_NOTBL', 1);
@@ -313,7 +314,7 @@ execute procedure INIT_SET('FLTRTREE', 'FLTRTREE_LFT,FLTRTREE_RGT', 'FLD_NOTBL',
 execute procedure INIT_SET('FLTRTREE', 'FLTRTREE_LFT,FLTRTREE_RGT', 'FLD_NOCRD', 1);
 execute procedure INIT_SET('USRGRP', 'USRGRP_LFT,USRGRP_RGT', 'FLD_NOTBL', 1);
 execute procedure INIT_SET('USRGRP', 'USRGRP_LFT,USRGRP_RGT', 'FLD_NOCRD', 1);
-execute procedure INIT_SET('USR', 'USR_PAS', 'FLD_NOTBL', 1);
+execute procedure INIT_SET('USR', 'USR_PAS,USR_ADMIN', 'FLD_NOTBL', 1);
 execute procedure INIT_SET('OBJ', 'OBJ_TREE', 'FLD_ROADDACC', 1);
 execute procedure INIT_SET('OBJ', 'OBJ_TABLE,OBJ_TREE', 'FLD_ROEDTACC', 1);
 execute procedure INIT_SET('FLD', 'OBJ_ID,FLD_HASFRML', 'FLD_ROADDACC', 1);

@@ -1,7 +1,7 @@
 -- The users of the demo and their rights. Every user gets a password when the database is
 -- made, like the first one.
 --
---   zuvard    Администратор   everything, on every object
+--   zuvard    Администратор   everything, on every object; the only administrator
 --   sokolova  head of sales   all clients, deals and their details; products and their
 --                             groups; reads currencies
 --   ivanov    sales manager   his own clients and deals only (owner access per user and
