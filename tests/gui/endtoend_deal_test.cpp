@@ -18,7 +18,7 @@
 
 namespace {
 
-class EndToEnd : public DemoGuiTest {
+class EndToEndDeal : public DemoGuiTest {
  protected:
   void SetUp() override {
     DemoGuiTest::SetUp();
@@ -45,7 +45,7 @@ class EndToEnd : public DemoGuiTest {
   QWidget Main;
 };
 
-TEST_F(EndToEnd, ADealLineAddedAndChangedInItsTabUpdatesTheDealRowInTheGrid) {
+TEST_F(EndToEndDeal, ADealLineAddedAndChangedInItsTabUpdatesTheDealRowInTheGrid) {
   LoginAs("sokolova");
   const Variant deal = Scalar("select min(DEAL_ID) from DEAL");
   const Variant product = Scalar("select min(PROD_ID) from PROD where PROD_PRICE > 0");
