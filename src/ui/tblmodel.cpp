@@ -7,6 +7,7 @@
 
 #include "db/fbclient.h"
 #include "db/tdb.h"
+#include "db/utils.h"
 #include "layouts/tbl.h"
 #include "meta/obj.h"
 #include "sql/filter.h"
@@ -279,8 +280,8 @@ void TTblModel::RemoveRow(int ARow) {
 
 void TTblModel::DeleteRec(const Variant& AId) {
   FPKFilter->RootFilterTree->SetValue(AId);
-  FDeleteSQL->SetParams(*FIBSQLDelete);
-  FIBSQLDelete->ExecQuery();
+  // A record deleted meanwhile is an error, never a silent success.
+  FDeleteSQL->ExecRecord(*FIBSQLDelete, VarAsInt(AId));
 }
 
 void TTblModel::SetCheckSupport(bool AValue) {

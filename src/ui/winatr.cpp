@@ -196,7 +196,15 @@ std::unique_ptr<TWinCtrlTree> TWinAtrUsr::CreateWinCtrlTree(QObject* AOwner, QWi
                                                             TCtrlTree* ACtrlTree) {
   if (ACtrlTree->Fld() && ACtrlTree->Fld()->Field() == QLatin1String("USR_PAS"))
     return std::make_unique<TWinCtrlTreePas>(AOwner, AParent, ACtrlTree);
-  return TWinAtr::CreateWinCtrlTree(AOwner, AParent, ACtrlTree);
+  auto control = TWinAtr::CreateWinCtrlTree(AOwner, AParent, ACtrlTree);
+  // Only administrators see (and may change) who is one.
+  if (ACtrlTree->Fld() && ACtrlTree->Fld()->Field() == QLatin1String("USR_ADMIN") &&
+      !DB->IsAdmin()) {
+    control->SetReadOnly(true);
+    if (control->WinControl) control->WinControl->hide();
+    if (control->LabelControl) control->LabelControl->hide();
+  }
+  return control;
 }
 
 std::unique_ptr<TAtr> TWinAtrUsr::CreateAtr() {

@@ -443,7 +443,7 @@ void TWinTbl::DeleteRec() {
 
 void TWinTbl::btDelClick() {
   if (RecId().isNull()) return;
-  if (!Obj()->Meta() && !CanAcc(aFull))
+  if (Obj()->Meta() ? !Obj()->CanAccMeta(aFull) : !CanAcc(aFull))
     RaiseExceptionPosFmt(QStringLiteral("У вас нет доступа удалить эту запись объекта \"%s\"."),
                          {Obj()->Capt()}, vt);
   if (!ConfirmDelete()) return;

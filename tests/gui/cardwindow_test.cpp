@@ -308,6 +308,20 @@ TEST_F(CardWindow, TheUserCardMasksThePasswordAndNeverShowsTheDigest) {
   EXPECT_FALSE(card->WinAtr->Modified());
 }
 
+TEST_F(CardWindow, TheAdministratorFlagShowsOnTheUserCardToAdministratorsOnly) {
+  const int id = FirstId("USR", "USR_LOGIN = 'ivanov'");
+  for (const bool admin : {true, false}) {
+    LoginAs(admin ? QStringLiteral("zuvard") : QStringLiteral("sokolova"));
+    auto card = CreateWinCard(&Main, &Main, Obj("USR"));
+    card->Init();
+    card->SetRecId(id);
+    card->show();
+    auto* flag = card->findChild<QWidget*>(QStringLiteral("USR_ADMIN"));
+    ASSERT_NE(flag, nullptr);
+    EXPECT_EQ(flag->isVisible(), admin);
+  }
+}
+
 TEST_F(CardWindow, TheFactoryChoosesTheCardClassByTable) {
   EXPECT_NE(qobject_cast<TWinCardCard*>(CreateWinCard(&Main, &Main, Obj("CARD")).get()), nullptr);
   EXPECT_NE(qobject_cast<TWinCardTbl*>(CreateWinCard(&Main, &Main, Obj("TBL")).get()), nullptr);

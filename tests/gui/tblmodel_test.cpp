@@ -9,6 +9,7 @@
 #include "sql/filter.h"
 #include "sql/sqlbuilder.h"
 #include "support/debugmessages.h"
+#include "support/expect.h"
 #include "ui/tblmodel.h"
 
 namespace {
@@ -229,6 +230,11 @@ TEST_F(TblModelTest, RefreshInsertAndDeleteWorkOnOneRecord) {
 
   InTransaction([&] { Model->DeleteRec(newId); });
   EXPECT_TRUE(Scalar("select DEAL_ID from DEAL where DEAL_ID = :0", {newId}).isNull());
+  // Deleting it again (another window deleted it meanwhile) is an error, not a silent success.
+  EXPECT_EQ(ErrorOf([&] { InTransaction([&] { Model->DeleteRec(newId); }); }),
+            QStringLiteral("Запись объекта \"%1\" с кодом %2 не найдена: возможно, ее уже удалили.")
+                .arg(Obj("DEAL")->Capt())
+                .arg(VarAsInt(newId)));
   Model->RemoveRow(0);
   EXPECT_EQ(Model->RecIdAt(0), first);
   EXPECT_EQ(Model->RecIdAt(1), second);
