@@ -27,16 +27,6 @@ bool IsGrey(const QWidget* AControl) {
   return AControl->palette().color(QPalette::Base) != QColor(Qt::white);
 }
 
-// Restores the program's locale at the end of a case that switches it.
-class LocaleScope {
- public:
-  explicit LocaleScope(const QLocale& ALocale) : FOld(QLocale()) { ApplyProgramLocale(ALocale); }
-  ~LocaleScope() { QLocale::setDefault(FOld); }
-
- private:
-  QLocale FOld;
-};
-
 // An in-memory card with every control type, on a form.
 class AllControls : public CardTest {
  protected:
