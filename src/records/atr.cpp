@@ -102,6 +102,13 @@ bool TAtr::PrepareSelect(bool AAggregatesOnly) {
   return any;
 }
 
+void TAtr::TakeAccValues() {
+  auto column = [&](int AIndex) { return AIndex < 0 ? Variant::Null() : IBSQLS->Field(AIndex); };
+  FAccOwn = column(SQL->OwnSQLFldIndex);
+  FAccGrp = column(SQL->GrpAccSQLFldIndex);
+  FAccUsr = column(SQL->UsrAccSQLFldIndex);
+}
+
 void TAtr::LoadRow(bool AAggregatesOnly, const char* AMethod) {
   fb::CloseOnExit closer(*IBSQLS);
   SQL->SetParams(*IBSQLS);
@@ -110,10 +117,7 @@ void TAtr::LoadRow(bool AAggregatesOnly, const char* AMethod) {
     RaiseExceptionPosFmt(
         QStringLiteral("TAtr.%s: Запись объекта \"%s\" с кодом \"%d\" не найдена."),
         {QString::fromLatin1(AMethod), FObj->Capt(), PKFilter->RootFilterTree->Value()});
-  auto column = [&](int AIndex) { return AIndex < 0 ? Variant::Null() : IBSQLS->Field(AIndex); };
-  FAccOwn = column(SQL->OwnSQLFldIndex);
-  FAccGrp = column(SQL->GrpAccSQLFldIndex);
-  FAccUsr = column(SQL->UsrAccSQLFldIndex);
+  TakeAccValues();
   for (std::size_t i = 0; i < FItems.size(); ++i) {
     // Nor does a password typed before stay with the record loaded now.
     if (!AAggregatesOnly && FItems[i]->Fld->Secret()) FItems[i]->InitValue(Variant::Null(), false);
@@ -140,6 +144,25 @@ void TAtr::SetRecId(int AId) {
   SetModifiedFalse();
   New = false;
   FRecId = AId;
+}
+
+void TAtr::ReadAccValues() {
+  if (!FObj) RaiseExceptionPos(QStringLiteral("TAtr.ReadAccValues: Объект не указан."));
+  FAccOwn = FAccGrp = FAccUsr = Variant::Null();
+  if (FObj->Meta()) return;
+  SQL->NoAcc = false;
+  SQL->SkipReadAcc = false;
+  SQL->SetObj(FObj);
+  PKFilter->RootFilterTree->SetValue(FRecId);
+  SQL->AddFilter(PKFilter.get());
+  // Without an access field every record is judged alike.
+  if (SQL->OwnSQLFldIndex < 0) return;
+  SetStatementText(*IBSQLS, SQL->GetSelectSQL());
+  fb::CloseOnExit closer(*IBSQLS);
+  SQL->SetParams(*IBSQLS);
+  IBSQLS->ExecQuery();
+  if (IBSQLS->Eof()) return;
+  TakeAccValues();
 }
 
 void TAtr::RefreshArgFlieds() {

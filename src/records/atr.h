@@ -66,6 +66,10 @@ class TAtr {
   void CopyDataFrom(const TSObj& ASObj);
   // Reloads the aggregate (sum) fields of the current record.
   void RefreshArgFlieds();
+  // Reads the access values of the current record once its insert is committed: until then
+  // it has none and edits of it would be judged as of a record without owner. A record the
+  // user may not see keeps none.
+  void ReadAccValues();
   bool CanAcc(TAcc AAcc) const;
   void CheckAcc(TAcc AAcc) const;
   [[noreturn]] void RaiseCheckInsertAtrItem(TAtrItem* AAtrItem) const;
@@ -91,6 +95,8 @@ class TAtr {
   void PrepareInsert();
   bool PrepareUpdate();
   void LoadRow(bool AAggregatesOnly, const char* AMethod);
+  // The access columns of the row the read statement stands on.
+  void TakeAccValues();
   void SetStatementText(fb::Statement& AStatement, const QString& AText);
   bool FormulaAttribute(const TAtrItem& AAtrItem) const;
   // Refuses a NUL character in the text a catalogue row is given; AAction is the word of the

@@ -357,7 +357,9 @@ Qt::ItemFlags TTblModel::flags(const QModelIndex& AIndex) const {
 QVariant TTblModel::headerData(int ASection, Qt::Orientation AOrientation, int ARole) const {
   if (AOrientation != Qt::Horizontal || ASection < 0 || ASection >= columnCount())
     return QVariant();
-  if (ARole == Qt::DisplayRole) return FColumns[static_cast<std::size_t>(ASection)]->LongCapt;
+  // Column widths follow the field type, so a long caption may be cut: its tooltip shows it.
+  if (ARole == Qt::DisplayRole || ARole == Qt::ToolTipRole)
+    return FColumns[static_cast<std::size_t>(ASection)]->LongCapt;
   return QVariant();
 }
 

@@ -179,6 +179,7 @@ void TWinCard::AfterPost() {
   const bool wasNew = WinAtr->Atr->New;
   WinAtr->Atr->New = false;
   WinAtr->Atr->SetModifiedFalse();
+  if (wasNew) WinAtr->Atr->ReadAccValues();
   if (OnCardChange) OnCardChange(WinAtr->RecId(), wasNew);
 }
 

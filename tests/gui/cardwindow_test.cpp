@@ -104,19 +104,25 @@ TEST_F(CardWindow, ADealIsChangedOnItsCardAndSavedWithOk) {
 }
 
 TEST_F(CardWindow, OkTwiceOnANewRecordInsertsOnceThenUpdates) {
-  const Variant before = Scalar("select count(*) from DEAL");
-  auto card = Open("DEAL");
-  std::vector<std::pair<int, bool>> changes;
-  card->OnCardChange = [&](int AId, bool ANew) { changes.emplace_back(AId, ANew); };
-  FillNewDeal(*card);
-  Press(*card, btOk);
-  const int id = card->RecId();
-  Control(*card, "DEAL_NOTE")->setText("Вторая запись");
-  Press(*card, btOk);
-  EXPECT_EQ(Scalar("select count(*) from DEAL").toInt(), before.toInt() + 1);
-  EXPECT_EQ(DealValue("DEAL_NUM", id), Variant("Т-100"));
-  EXPECT_EQ(DealValue("DEAL_NOTE", id), Variant("Вторая запись"));
-  EXPECT_EQ(changes, (std::vector<std::pair<int, bool>>{{id, true}, {id, false}}));
+  // The manager may edit only the deals he manages: the second save is judged by the access
+  // values of the row just inserted.
+  for (const char* user : {"zuvard", "ivanov"}) {
+    SCOPED_TRACE(user);
+    LoginAs(user);
+    const Variant before = Scalar("select count(*) from DEAL");
+    auto card = Open("DEAL");
+    std::vector<std::pair<int, bool>> changes;
+    card->OnCardChange = [&](int AId, bool ANew) { changes.emplace_back(AId, ANew); };
+    FillNewDeal(*card);
+    Press(*card, btOk);
+    const int id = card->RecId();
+    Control(*card, "DEAL_NOTE")->setText("Вторая запись");
+    Press(*card, btOk);
+    EXPECT_EQ(Scalar("select count(*) from DEAL").toInt(), before.toInt() + 1);
+    EXPECT_EQ(DealValue("DEAL_NUM", id), Variant("Т-100"));
+    EXPECT_EQ(DealValue("DEAL_NOTE", id), Variant("Вторая запись"));
+    EXPECT_EQ(changes, (std::vector<std::pair<int, bool>>{{id, true}, {id, false}}));
+  }
 }
 
 TEST_F(CardWindow, AFailingSaveKeepsTheCardOpenAndFocusesTheFieldOnItsSheet) {
