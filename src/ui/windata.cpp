@@ -289,7 +289,9 @@ void TWinData::AddGroupTree() {
   // The grid takes whatever the window gains or loses.
   Splitter->setStretchFactor(0, 0);
   Splitter->setStretchFactor(1, 1);
-  Splitter->setSizes({kTreeWidth, std::max(width() - kTreeWidth, kTreeWidth)});
+  // Wide enough for the group commands to show whole in the program's font.
+  const int treeWidth = std::max(kTreeWidth, WinTreeGrp->WinToolBar->ToolBar->sizeHint().width());
+  Splitter->setSizes({treeWidth, std::max(width() - treeWidth, kTreeWidth)});
   layout()->addWidget(Splitter);
 
   WinTbl->AttachGroupTree();

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeWidgetItemIterator>
 
 #include "app/mdilist.h"
@@ -149,7 +150,14 @@ TEST_F(WinDataTest, TheGroupTreeSitsLeftOfTheGridAndTheGridFollowsTheFocusedGrou
   ASSERT_NE(Data->Splitter, nullptr);
   EXPECT_EQ(Data->Splitter->widget(0), Data->WinTreeGrp);
   EXPECT_EQ(Data->Splitter->widget(1), Data->WinTbl);
-  EXPECT_EQ(Tree().width(), 200);
+  // 200 pixels, or what its commands need to show whole.
+  const int commands = Tree().WinToolBar->ToolBar->sizeHint().width();
+  EXPECT_EQ(Tree().width(), std::max(200, commands));
+  for (TBtnType type : {btAdd, btEdit, btDel})
+    EXPECT_TRUE(
+        Tree()
+            .WinToolBar->ToolBar->widgetForAction(Tree().WinToolBar->GetByBtnType(type)->Btn)
+            ->isVisible());
   // One node per group, the root expanded and focused.
   EXPECT_EQ(Tree().vt->topLevelItemCount(), 1);
   QTreeWidgetItem* root = Tree().vt->topLevelItem(0);
