@@ -1,5 +1,7 @@
 #include "layouts/tree.h"
 
+#include <algorithm>
+
 #include "db/fbclient.h"
 #include "db/format.h"
 #include "db/tdb.h"
@@ -75,13 +77,6 @@ void TTree::Load(TObj* AObj) {
   }
 }
 
-std::vector<TNestedNumber<TTreeItem>> TTree::Renumber() {
-  if (!RootTreeItem) return {};
-  auto numbers = NumberNestedSet(*RootTreeItem, &TTreeItem::TreeItemList);
-  SetNestedBounds(numbers);
-  return numbers;
-}
-
 void TTree::UpdateAllBounds(const std::vector<TNestedNumber<TTreeItem>>& ANumbers,
                             const TTreeItem* AExcept) {
   const QString lft = FldLft->Field(), rgt = FldRgt->Field(), key = FldPK->Field();
@@ -102,17 +97,31 @@ TTreeItem* TTree::Add(TTreeItem* AParentTreeItem, std::unique_ptr<TTreeItem> ANe
   TTreeItem* item = ANewTreeItem.get();
   item->Parent = AParentTreeItem;
   AParentTreeItem->TreeItemList.Add(std::move(ANewTreeItem));
-  const auto numbers = Renumber();
-  TWriteBracket bracket;
-  TAtr atr;
-  atr.SetObj(FObj);
-  atr.SetDefaultValues();
-  atr.CopyDataFrom(*item);
-  atr.Post();
-  // Brings the new key back into the item.
-  atr.CopyDataTo(*item, false);
-  UpdateAllBounds(numbers, item);
-  bracket.Commit();
+  // An item that was not stored leaves the loaded tree again and the other items keep their
+  // bounds: every later change rewrites the bounds of all rows from this tree and deletes by
+  // its bounds, so a row that does not exist would shift them away from the stored ones.
+  std::vector<TNestedNumber<TTreeItem>> numbers;
+  try {
+    numbers = NumberNestedSet(*RootTreeItem, &TTreeItem::TreeItemList);
+    const auto own = std::find_if(numbers.begin(), numbers.end(),
+                                  [item](const auto& ANumber) { return ANumber.Node == item; });
+    item->SetLft(own->Lft);
+    item->SetRgt(own->Rgt);
+    TWriteBracket bracket;
+    TAtr atr;
+    atr.SetObj(FObj);
+    atr.SetDefaultValues();
+    atr.CopyDataFrom(*item);
+    atr.Post();
+    // Brings the new key back into the item.
+    atr.CopyDataTo(*item, false);
+    UpdateAllBounds(numbers, item);
+    bracket.Commit();
+  } catch (...) {
+    AParentTreeItem->TreeItemList.Remove(item);
+    throw;
+  }
+  SetNestedBounds(numbers);
   return item;
 }
 

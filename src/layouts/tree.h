@@ -55,8 +55,8 @@ class TTree {
 
   void Load(TObj* AObj);
   std::unique_ptr<TTreeItem> CreateTreeItem() const;
-  // Appends ANewTreeItem as the last child of AParentTreeItem and stores it; the item stays
-  // in the tree also when storing fails.
+  // Appends ANewTreeItem as the last child of AParentTreeItem and stores it; when storing
+  // fails the item is released and the loaded tree stays as it was.
   TTreeItem* Add(TTreeItem* AParentTreeItem, std::unique_ptr<TTreeItem> ANewTreeItem);
   // Stores the item's caption.
   void Update(TTreeItem* ATreeItem);
@@ -69,8 +69,6 @@ class TTree {
   TTreeItemEvent OnBeforeDelete;
 
  private:
-  // Numbers the whole tree in pre-order and writes the bounds into the items.
-  std::vector<TNestedNumber<TTreeItem>> Renumber();
   // Rewrites the bounds of every numbered item but AExcept.
   void UpdateAllBounds(const std::vector<TNestedNumber<TTreeItem>>& ANumbers,
                        const TTreeItem* AExcept);

@@ -2,7 +2,9 @@
 
 #include <QMdiArea>
 
+#include "db/tdb.h"
 #include "meta/obj.h"
+#include "ui/windata.h"
 
 TMDI::TMDI(QMdiArea* AOwner) {
   setAttribute(Qt::WA_DeleteOnClose);
@@ -12,4 +14,15 @@ TMDI::TMDI(QMdiArea* AOwner) {
 
 TMDIData::TMDIData(QMdiArea* AOwner, TObj* AObj) : TMDI(AOwner) {
   setWindowTitle(AObj->Capt2());
+  WinData = new TWinData(this, this);
+  setWidget(WinData);
+  WinData->InitByUser(AObj, nullptr, DB->CurrentUserId, true);
+  // Room for the group tree beside a grid of a few columns.
+  resize(WinData->WinTreeGrp ? QSize(820, 480) : QSize(620, 420));
+  WinData->Open();
+}
+
+TMDIData::~TMDIData() {
+  delete WinData;
+  WinData = nullptr;
 }

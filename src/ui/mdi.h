@@ -4,6 +4,7 @@
 
 class QMdiArea;
 class TObj;
+class TWinData;
 
 enum TMDIType { mtNone, mtData, mtConfig, mtAcc, mtST };
 
@@ -17,9 +18,13 @@ class TMDI : public QMdiSubWindow {
   TObj* Obj = nullptr;
 };
 
-// The data window of one object.
+// The data window of one object, in the user's layout; raises when the user has none.
 class TMDIData : public TMDI {
   Q_OBJECT
  public:
   TMDIData(QMdiArea* AOwner, TObj* AObj);
+  ~TMDIData() override;
+
+  // Owned; fills the window.
+  TWinData* WinData = nullptr;
 };

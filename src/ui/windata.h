@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QTreeWidget>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -10,14 +11,30 @@
 #include "ui/wintbl.h"
 
 class QSplitter;
-class QTreeWidget;
 class QTreeWidgetItem;
 class TObj;
 class TObjLink;
 class TWinToolBar;
+class TWinTreeGrp;
 
 // Something was dropped on the group AGrpId.
 using TGrpDragDropEvent = std::function<void(int AGrpId)>;
+
+// The tree control of a group tree: drags and drops go to its group tree, which decides.
+class TTreeGrpView : public QTreeWidget {
+  Q_OBJECT
+ public:
+  TTreeGrpView(TWinTreeGrp* AWinTreeGrp, QWidget* AParent);
+
+ protected:
+  bool viewportEvent(QEvent* AEvent) override;
+  void dragEnterEvent(QDragEnterEvent* AEvent) override;
+  void dragMoveEvent(QDragMoveEvent* AEvent) override;
+  void dropEvent(QDropEvent* AEvent) override;
+
+ private:
+  TWinTreeGrp* FWinTreeGrp;
+};
 
 // The groups of a hierarchy as a tree with the group commands (add, rename, delete). It accepts
 // rows dragged from one grid (DragSource) and reports the group they were dropped on.
@@ -42,8 +59,19 @@ class TWinTreeGrp : public QWidget {
   void btEditClick();
   void btDelClick();
 
+  // A drag from ASource over APos (viewport coordinates of vt) may drop there: APos is on a
+  // node and ASource is DragSource.
+  bool AcceptDrop(const QObject* ASource, const QPoint& APos) const;
+  // A drop from ASource at APos: fires OnDragDrop with the group under the pointer when the
+  // drop is accepted.
+  void DropAt(const QObject* ASource, const QPoint& APos);
+
+  // The group of a node.
+  static TTreeItem* NodeItem(const QTreeWidgetItem* ANode);
+
+  QWidget* Owner;
   std::unique_ptr<TWinToolBar> WinToolBar;
-  QTreeWidget* vt = nullptr;
+  TTreeGrpView* vt = nullptr;
   std::unique_ptr<TTree> Tree;
   bool Deleting = false;
   // The only widget whose drags the tree accepts.
@@ -54,6 +82,10 @@ class TWinTreeGrp : public QWidget {
   TTreeItemEvent OnBeforeDelete;
 
  private:
+  QTreeWidgetItem* AddNode(QTreeWidgetItem* AParentNode, TTreeItem* AItem);
+  void FocusChanged(QTreeWidgetItem* ANode);
+  void FocusNode(QTreeWidgetItem* ANode);
+
   Variant FRecId = Variant::Null();
 };
 
@@ -85,4 +117,15 @@ class TWinData : public QWidget {
   // None for an object without a hierarchy.
   TWinTreeGrp* WinTreeGrp = nullptr;
   QSplitter* Splitter = nullptr;
+
+ private:
+  void AddGroupTree();
+  // The grid follows the focused group: open on it, closed when none is focused.
+  void GroupFocusChanged();
+  void ReopenGrid();
+  // Focuses group AGrpId and opens the grid on it, also when it was focused already; false
+  // when the tree has no such group.
+  bool FocusGroup(const Variant& AGrpId);
+  // Moves the records of AItem's group and of all its subgroups to the root group.
+  void MoveGroupRecords(TTreeItem* AItem);
 };

@@ -69,19 +69,24 @@ void AddFormConditions(const TWinCtrlTree& ANode, TFilterTree& ARoot) {
 
 TTblView::TTblView(TWinTbl* AWinTbl, QWidget* AParent) : QTableView(AParent), FWinTbl(AWinTbl) {}
 
-bool TTblView::viewportEvent(QEvent* AEvent) {
-  if (AEvent->type() != QEvent::ToolTip) return QTableView::viewportEvent(AEvent);
+bool ShowCutTextToolTip(QAbstractItemView& AView, QEvent* AEvent) {
+  if (AEvent->type() != QEvent::ToolTip) return false;
   // Only a cut text gets its tooltip.
   auto* help = static_cast<QHelpEvent*>(AEvent);
-  const QModelIndex index = indexAt(help->pos());
+  const QModelIndex index = AView.indexAt(help->pos());
   const QString text = index.isValid() ? index.data().toString() : QString();
-  const QRect rect = visualRect(index);
-  const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
-  if (!text.isEmpty() && fontMetrics().horizontalAdvance(text) + margin > rect.width())
-    QToolTip::showText(help->globalPos(), text, viewport(), rect);
+  const QRect rect = AView.visualRect(index);
+  const int margin =
+      2 * (AView.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &AView) + 1);
+  if (!text.isEmpty() && AView.fontMetrics().horizontalAdvance(text) + margin > rect.width())
+    QToolTip::showText(help->globalPos(), text, AView.viewport(), rect);
   else
     QToolTip::hideText();
   return true;
+}
+
+bool TTblView::viewportEvent(QEvent* AEvent) {
+  return ShowCutTextToolTip(*this, AEvent) || QTableView::viewportEvent(AEvent);
 }
 
 void TTblView::startDrag(Qt::DropActions AActions) {

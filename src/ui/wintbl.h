@@ -21,6 +21,9 @@ class TWinTbl;
 using TTblEvent = std::function<void(TWinTbl* AWinTbl)>;
 using TTblNotify = std::function<void()>;
 
+// Shows a cell's text as its tooltip when the text is cut; true when AEvent was a tooltip event.
+bool ShowCutTextToolTip(QAbstractItemView& AView, QEvent* AEvent);
+
 // The grid control of a table grid: full-row selection, grid lines, a tooltip for a cell whose
 // text is cut, rows dragged only when the grid allows it.
 class TTblView : public QTableView {

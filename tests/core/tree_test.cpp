@@ -158,19 +158,26 @@ TEST_F(Hierarchies, DeletingRemovesTheSubtreeInOneStatementAndRewritesTheRest) {
             "TTree.Delete: Корень дерева удалить нельзя.");
 }
 
-TEST_F(Hierarchies, AFailedBoundsRewriteLeavesTheTableAsItWas) {
+TEST_F(Hierarchies, AFailedAddLeavesTheTableAndTheLoadedTreeAsTheyWere) {
   // The new row fits the check; rewriting the root's bounds does not.
   rec::Catalogue::Ddl("alter table RGRP add constraint RGRP_SMALL check (RGRP_RGT <= 7)");
   TTree tree;
   tree.Load(Grp());
   const QString stored = Stored();
+  TTreeItem* first = tree.RootTreeItem->TreeItemList[0];
   auto item = tree.CreateTreeItem();
   item->SetCapt("Лишняя");
-  EXPECT_THROW(tree.Add(tree.RootTreeItem.get(), std::move(item)), fb::Error);
+  EXPECT_THROW(tree.Add(first, std::move(item)), fb::Error);
   EXPECT_FALSE(DB->InTransaction());
   EXPECT_EQ(Stored(), stored);
-  EXPECT_EQ(tree.RootTreeItem->TreeItemList.Count(), 3) << "the unsaved item stays in memory";
-  EXPECT_EQ(tree.RootTreeItem->TreeItemList[2]->Capt(), "Лишняя");
+  EXPECT_EQ(InMemory(*tree.RootTreeItem), stored) << "the unsaved item left the loaded tree";
+
+  // The next change works from the stored bounds: with the unsaved row still in, Вторая would
+  // be deleted by bounds two past its own and the rewrite would make Первая overlap it.
+  rec::Catalogue::Ddl("alter table RGRP drop constraint RGRP_SMALL");
+  tree.Delete(tree.RootTreeItem->TreeItemList[1]);
+  EXPECT_EQ(Stored(), "1:Все(1,4) 2:Первая(2,3)");
+  EXPECT_EQ(InMemory(*tree.RootTreeItem), Stored());
 }
 
 TEST_F(Hierarchies, AddingNeedsTheRightToAdd) {
