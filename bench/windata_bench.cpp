@@ -1,12 +1,14 @@
 // The products' data window on a large hierarchy: 5,000 product groups (50 top groups of 99
-// subgroups each under the root) and 120,000 products, 20,000 of them in the root group.
+// subgroups each under the root) and 119,000 products: 20 in each subgroup, 20,000 in the
+// root group.
 //   open         creating the window, building its group tree and opening the root group's
 //                first screen, against loading the hierarchy and opening the same grid alone;
 //   switch       focusing another group (the grid reopens for it);
 //   position     positioning on a product deep in the tree (its group is looked up, focused
 //                and the grid opened on it);
-//   delete       deleting a top group with its 99 subgroups: their 2,000 products move to the
-//                root group and the 100 groups go, in one transaction.
+//   delete       deleting a top group with its 99 subgroups: their 1,980 products move to the
+//                root group and the 100 groups go, in one transaction; the bounds of all
+//                groups are rewritten.
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
