@@ -1,16 +1,22 @@
 // korvalen-screenshots <folder>: makes a demo database in a temporary folder and writes pictures
-// of the login card and of the card of every demo object, for a new and an existing record, as
-// PNG files named after the window and the case. Renders offscreen when no display is set.
+// of the login card, of the card of every demo object for a new and an existing record, of the
+// main window with data windows open, of the group commands and of the selection dialog, as PNG
+// files named after the window and the case. Renders offscreen when no display is set.
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
+#include <QTreeWidget>
+#include <vector>
 
 #include "app/mainform.h"
+#include "app/mdilist.h"
 #include "app/registrations.h"
 #include "db/fbclient.h"
 #include "db/newdb.h"
@@ -21,8 +27,12 @@
 #include "sql/filter.h"
 #include "ui/application.h"
 #include "ui/dialogs.h"
+#include "ui/mdi.h"
 #include "ui/tblmodel.h"
+#include "ui/winatr.h"
 #include "ui/wincard.h"
+#include "ui/winctrltree.h"
+#include "ui/windata.h"
 #include "ui/windet.h"
 #include "ui/wintbl.h"
 
@@ -34,15 +44,34 @@ QString PasswordOf(const QString& ALogin) {
 
 class TTour {
  public:
+  static constexpr int kTitleHeight = 22;
   explicit TTour(const QString& AFolder) : FFolder(AFolder) {}
 
   void Save(QWidget& AWindow, const QString& AName) {
     AWindow.show();
     AWindow.activateWindow();
     QApplication::processEvents();
-    const QString path = FFolder.filePath(AName + QStringLiteral(".png"));
-    if (!AWindow.grab().save(path)) throw Exception(QStringLiteral("Cannot write ") + path);
-    QTextStream(stdout) << path << "\n";
+    Write(AWindow.grab(), AName);
+  }
+
+  // A modal dialog as the user sees it: drawn over the window it was opened from, under a plain
+  // title bar with its caption (offscreen windows have no frames).
+  void SaveOver(QWidget& AWindow, QWidget& ADialog, const QString& AName) {
+    QApplication::processEvents();
+    QPixmap picture = AWindow.grab();
+    {
+      QPainter painter(&picture);
+      const QPoint at = ADialog.mapToGlobal(QPoint(0, 0)) - AWindow.mapToGlobal(QPoint(0, 0));
+      const QRect title(at.x(), at.y() - kTitleHeight, ADialog.width(), kTitleHeight);
+      painter.fillRect(title, ADialog.palette().color(QPalette::Highlight));
+      painter.setPen(ADialog.palette().color(QPalette::HighlightedText));
+      painter.drawText(title.adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                       ADialog.windowTitle());
+      painter.drawPixmap(at, ADialog.grab());
+      painter.setPen(ADialog.palette().color(QPalette::Dark));
+      painter.drawRect(title.united(QRect(at, ADialog.size())).adjusted(-1, 0, 0, 0));
+    }
+    Write(picture, AName);
   }
 
   // The user's card of AObj for a new record and for its first record.
@@ -98,7 +127,74 @@ class TTour {
     Save(grid, QStringLiteral("grid-%1-filtered").arg(AObj->Table().toLower()));
   }
 
+  // The main window with the data windows of AObjs opened from "Данные", side by side; the
+  // first one's group tree on AGroup.
+  void DataWindows(TMainForm& AForm, const std::vector<TObj*>& AObjs, const QString& AGroup) {
+    for (TObj* obj : AObjs) MDIList->Show(mtData, obj);
+    AForm.Area()->tileSubWindows();
+    FocusGroup(*static_cast<TMDIData*>(MDIList->Items(0))->WinData, AGroup);
+    Save(AForm, QStringLiteral("main-window-data"));
+  }
+
+  // The group commands of a data window's tree: the input card of adding and of renaming a
+  // group over the main window.
+  void GroupCommands(TMainForm& AForm, TWinData& AData) {
+    TWinTreeGrp* tree = AData.WinTreeGrp;
+    if (!tree) throw Exception(QStringLiteral("The data window has no group tree."));
+    QString name = QStringLiteral("group-add");
+    SetModalRunner([&](QDialog& ADialog) {
+      ADialog.show();
+      SaveOver(AForm, ADialog, name);
+      ADialog.reject();
+      return ADialog.result();
+    });
+    tree->btAddClick();
+    name = QStringLiteral("group-edit");
+    tree->btEditClick();
+    SetModalRunner({});
+  }
+
+  // The selection dialog of AField's lookup control on a new record's card of AObj, over the
+  // card; the product picker opened on AGroup.
+  void SelectionDialog(QWidget& AOwner, TObj* AObj, const char* AField,
+                       const QString& AGroup = QString()) {
+    auto card = CreateWinCard(&AOwner, &AOwner, AObj);
+    card->Init();
+    card->InitDefaultValues(nullptr, Variant::Null());
+    card->show();
+    auto* lookup = dynamic_cast<TWinCtrlTreeObj*>(card->WinAtr->GetWinCtrlTreeByField(AField));
+    if (!lookup) throw Exception(QStringLiteral("No lookup control ") + AField);
+    const QString name =
+        QStringLiteral("selval-%1-%2").arg(AObj->Table().toLower(), QString(AField).toLower());
+    SetModalRunner([&](QDialog& ADialog) {
+      ADialog.show();
+      auto* data = ADialog.findChild<TWinData*>();
+      if (data && !AGroup.isEmpty()) FocusGroup(*data, AGroup);
+      if (data && data->WinTbl->Count() > 0)
+        data->WinTbl->SetRecId(data->WinTbl->Model->RecIdAt(0));
+      SaveOver(*card, ADialog, name);
+      ADialog.reject();
+      return ADialog.result();
+    });
+    lookup->SelectValue();
+    SetModalRunner({});
+  }
+
  private:
+  static void FocusGroup(TWinData& AData, const QString& AGroup) {
+    if (!AData.WinTreeGrp) throw Exception(QStringLiteral("The data window has no group tree."));
+    QTreeWidget* vt = AData.WinTreeGrp->vt;
+    const auto found = vt->findItems(AGroup, Qt::MatchExactly | Qt::MatchRecursive);
+    if (found.isEmpty()) throw Exception(QStringLiteral("No group ") + AGroup);
+    vt->setCurrentItem(found[0]);
+  }
+
+  void Write(const QPixmap& APicture, const QString& AName) {
+    const QString path = FFolder.filePath(AName + QStringLiteral(".png"));
+    if (!APicture.save(path)) throw Exception(QStringLiteral("Cannot write ") + path);
+    QTextStream(stdout) << path << "\n";
+  }
+
   static Variant FirstId(TObj* AObj) {
     auto s = DB->CreateIBSQLS();
     s->SetSql(QStringLiteral("select min(%1) from %2").arg(AObj->PKFld->Field(), AObj->Table()));
@@ -141,6 +237,10 @@ void Run(const QString& AFolder) {
   TObj* deal = DB->ObjList->GetObjByTable(QStringLiteral("DEAL"));
   tour.Tabs(form, deal);
   tour.FilteredGrid(form, deal, "DEAL_NUM", QStringLiteral("/01"));
+  TObj* prod = DB->ObjList->GetObjByTable(QStringLiteral("PROD"));
+  form.resize(1180, 640);
+  tour.DataWindows(form, {prod, deal}, QStringLiteral("Мониторы"));
+  tour.GroupCommands(form, *static_cast<TMDIData*>(MDIList->Items(0))->WinData);
   // Read-only cards: the head of sales may read currencies but not change them.
   if (!DB->Login(QStringLiteral("sokolova"), MD5Hex(PasswordOf(QStringLiteral("sokolova")))))
     throw Exception(QStringLiteral("The second login failed."));

@@ -289,7 +289,10 @@ void TWinData::AddGroupTree() {
   // The grid takes whatever the window gains or loses.
   Splitter->setStretchFactor(0, 0);
   Splitter->setStretchFactor(1, 1);
-  Splitter->setSizes({kTreeWidth, std::max(width() - kTreeWidth, kTreeWidth)});
+  // 200 pixels, or what the group commands need with the fonts at hand: a command pushed
+  // into the tool bar's overflow menu is one a user does not find.
+  const int treeWidth = std::max(kTreeWidth, WinTreeGrp->WinToolBar->ToolBar->sizeHint().width());
+  Splitter->setSizes({treeWidth, std::max(width() - treeWidth, kTreeWidth)});
   layout()->addWidget(Splitter);
 
   WinTbl->AttachGroupTree();

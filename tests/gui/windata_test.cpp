@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeWidgetItemIterator>
 
 #include "app/mdilist.h"
@@ -149,7 +150,14 @@ TEST_F(WinDataTest, TheGroupTreeSitsLeftOfTheGridAndTheGridFollowsTheFocusedGrou
   ASSERT_NE(Data->Splitter, nullptr);
   EXPECT_EQ(Data->Splitter->widget(0), Data->WinTreeGrp);
   EXPECT_EQ(Data->Splitter->widget(1), Data->WinTbl);
-  EXPECT_EQ(Tree().width(), 200);
+  // 200 pixels unless the group commands need more: all three stay on the tool bar.
+  EXPECT_EQ(Tree().width(), std::max(200, Tree().WinToolBar->ToolBar->sizeHint().width()));
+  for (TBtnType type : {btAdd, btEdit, btDel}) {
+    QAction* command = Tree().WinToolBar->GetByBtnType(type)->Btn;
+    QWidget* button = Tree().WinToolBar->ToolBar->widgetForAction(command);
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isVisible()) << command->text().toStdString();
+  }
   // One node per group, the root expanded and focused.
   EXPECT_EQ(Tree().vt->topLevelItemCount(), 1);
   QTreeWidgetItem* root = Tree().vt->topLevelItem(0);
