@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTabWidget>
 
 #include "db/tdb.h"
@@ -17,6 +18,7 @@
 #include "ui/application.h"
 #include "ui/cardwidgets.h"
 #include "ui/images.h"
+#include "ui/winselval.h"
 
 namespace {
 
@@ -445,7 +447,13 @@ void TWinCtrlTreeObj::SetValue(const Variant& AValue) {
 }
 
 void TWinCtrlTreeObj::SelectValue() {
-  RaiseExceptionPos(QStringLiteral("Выбор значения из списка пока недоступен."), WinControl);
+  auto dialog = std::make_unique<TWinSelVal>(WinControl->window(), WinControl);
+  WinSelVal = dialog.get();
+  const auto closed = qScopeGuard([this] { WinSelVal = nullptr; });
+  dialog->Init(Obj, SelTblSId(), Caption());
+  PrepareSelVal();
+  dialog->Value = GetValue();
+  if (dialog->Execute()) SetValue(dialog->Value);
 }
 
 TWinCtrlTreePas::TWinCtrlTreePas(QObject* AOwner, QWidget* AParent, TCtrlTree* ACtrlTree)

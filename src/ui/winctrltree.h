@@ -17,6 +17,7 @@ class TAtrItem;
 class TCtrlTree;
 class TObj;
 class TWinCtrlTree;
+class TWinSelVal;
 
 using TWinCtrlTreeNotify = std::function<void(TWinCtrlTree*)>;
 
@@ -108,6 +109,8 @@ class TWinCtrlTreeObj : public TWinCtrlTree {
 
   Variant ObjRecId = Variant::Null();
   TObj* Obj = nullptr;
+  // The selection dialog while it is open (for PrepareSelVal), none otherwise.
+  TWinSelVal* WinSelVal = nullptr;
 };
 
 // The password control of the user card: masked, and never shows the stored digest.
