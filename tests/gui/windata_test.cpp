@@ -354,6 +354,18 @@ TEST_F(WinDataTest, ARefusedNewGroupLeavesTheTreeAndLaterChangesKeepTheHierarchy
   EXPECT_FALSE(DB->InTransaction());
   EXPECT_EQ(StoredGroups(), stored);
   EXPECT_EQ(Node("Компьютеры")->childCount(), 2);
+  // A refused new name leaves the old one, shown and loaded.
+  {
+    ModalScript script;
+    script.Then(Input("Изменение группы", "Компьютеры", "Плохая")).Then([](QDialog& ADialog) {
+      EXPECT_EQ(ADialog.windowTitle(), "Ошибка");
+    });
+    Focus("Компьютеры");
+    Key(Qt::Key_F2);
+  }
+  EXPECT_EQ(StoredGroups(), stored);
+  EXPECT_EQ(Focused(), "Компьютеры");
+  EXPECT_EQ(TWinTreeGrp::NodeItem(Node("Компьютеры"))->Capt(), "Компьютеры");
   // Deleting the group after it works from the bounds as stored.
   Focus("Периферия");
   {
@@ -528,23 +540,36 @@ class MDIDataTest : public DemoGuiTest {
 
 TEST_F(MDIDataTest, TheDataWindowOfAnObjectHoldsItsDataWindowInTheUsersLayout) {
   LoginAs("sokolova");
+  // Her own layout of the products: the names alone.
+  const int own = VarAsInt(Scalar("select next value for TBL_ID from RDB$DATABASE"));
+  InTransaction([&] {
+    Write("insert into TBL (TBL_ID, OBJ_ID, TBL_CAPT) values (:0, :1, 'Коды')",
+          {own, Obj("PROD")->Id()});
+    Write("insert into TBLTREE values (next value for TBLTREE_ID, :0, 1, 4, :1)",
+          {own, Obj("PROD")->PKFld->Id()});
+    Write("insert into TBLTREE values (next value for TBLTREE_ID, :0, 2, 3, :1)",
+          {own, Obj("PROD")->GetFldByField("PROD_NAME")->Id()});
+    Write("insert into USRTBL values (next value for USRTBL_ID, :0, :1)", {DB->CurrentUserId, own});
+  });
   auto* products = qobject_cast<TMDIData*>(List->Show(mtData, Obj("PROD")));
   ASSERT_NE(products, nullptr);
   EXPECT_EQ(products->windowTitle(), "Товары");
   ASSERT_NE(products->WinData, nullptr);
   EXPECT_EQ(products->widget(), products->WinData);
-  EXPECT_EQ(products->WinData->WinTbl->Tbl->Id(),
-            VarAsInt(Scalar("select TBL_ID from TBL where OBJ_ID = :0 and DEP_ID is null "
-                            "and TBL_DEFAULT = 1",
-                            {Obj("PROD")->Id()})));
+  EXPECT_EQ(products->WinData->WinTbl->Tbl->Id(), own);
+  EXPECT_EQ(products->WinData->WinTbl->Model->columnCount(), 1);
   ASSERT_NE(products->WinData->WinTreeGrp, nullptr);
   EXPECT_EQ(products->WinData->WinTreeGrp->RecId(), Variant(1));
   EXPECT_TRUE(products->WinData->WinTbl->Model->Active());
   EXPECT_GE(products->width(), 800);
 
+  // Without one: the default layout.
   auto* deals = qobject_cast<TMDIData*>(List->Show(mtData, Obj("DEAL")));
   ASSERT_NE(deals, nullptr);
   EXPECT_EQ(deals->windowTitle(), "Сделки");
+  EXPECT_EQ(deals->WinData->WinTbl->Tbl->Id(),
+            VarAsInt(Scalar("select TBL_ID from TBL where OBJ_ID = :0 and TBL_DEFAULT = 1",
+                            {Obj("DEAL")->Id()})));
   EXPECT_EQ(deals->WinData->WinTreeGrp, nullptr);
   EXPECT_TRUE(deals->WinData->WinTbl->Model->Active());
   // Asked again: the same window, in front.
