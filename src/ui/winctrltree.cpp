@@ -447,6 +447,11 @@ void TWinCtrlTreeObj::SetValue(const Variant& AValue) {
 }
 
 void TWinCtrlTreeObj::SelectValue() {
+  // A virtual reference field gets its object from the window that shows it.
+  if (!Obj)
+    RaiseExceptionPosFmt(
+        QStringLiteral("TWinCtrlTreeObj.SelectValue: Для поля \"%s\" не задан объект выбора."),
+        {Caption()}, WinControl);
   auto dialog = std::make_unique<TWinSelVal>(WinControl->window(), WinControl);
   WinSelVal = dialog.get();
   const auto closed = qScopeGuard([this] { WinSelVal = nullptr; });

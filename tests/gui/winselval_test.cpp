@@ -7,6 +7,7 @@
 
 #include "cardtest.h"
 #include "db/utils.h"
+#include "layouts/card.h"
 #include "meta/obj.h"
 #include "records/atr.h"
 #include "support/expect.h"
@@ -338,4 +339,16 @@ TEST_F(SelValTest, ConfirmingWithoutARowClearsTheLookup) {
   EXPECT_TRUE(client->GetValue().isNull());
   EXPECT_TRUE(qobject_cast<QLineEdit*>(client->WinControl.data())->text().isEmpty());
   EXPECT_TRUE(card->WinAtr->Atr->GetByField("CLIENT_ID")->Value().isNull());
+}
+
+TEST_F(SelValTest, AVirtualReferenceWithoutItsObjectSaysSo) {
+  LoginAs("zuvard");
+  // The field card's "Внешний объект" is filled by the window that shows it.
+  TCard def(Obj("FLD"));
+  TCtrlTree* node = AddNode(def, nullptr, ctEditObj, "OBJ_ID_V", 8);
+  ASSERT_TRUE(node->Fld()->Virt());
+  TWinCtrlTreeObj lookup(&Main, &Main, node);
+  EXPECT_EQ(ErrorOf([&] { lookup.SelectValue(); }),
+            "TWinCtrlTreeObj.SelectValue: Для поля \"Внешний объект\" не задан объект выбора.");
+  EXPECT_EQ(lookup.WinSelVal, nullptr);
 }
