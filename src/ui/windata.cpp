@@ -302,6 +302,7 @@ void TWinData::AddGroupTree() {
 }
 
 void TWinData::ReopenGrid() {
+  // Open expects a closed grid, whatever state positioning finds it in.
   WinTbl->Close();
   WinTbl->Open();
 }
