@@ -295,6 +295,8 @@ void TWinData::AddGroupTree() {
   Splitter->setSizes({treeWidth, std::max(width() - treeWidth, kTreeWidth)});
   layout()->addWidget(Splitter);
 
+  // Also a window that is only positioned, never opened (a picker), follows the right.
+  ApplyTreeRight();
   WinTbl->AttachGroupTree();
   WinTreeGrp->DragSource = WinTbl->vt;
   WinTreeGrp->OnChangeFocus = [this] { GroupFocusChanged(); };
@@ -328,6 +330,10 @@ void TWinData::Open() {
     return;
   }
   if (!FocusGroup(kRootGrpId)) GroupFocusChanged();
+  ApplyTreeRight();
+}
+
+void TWinData::ApplyTreeRight() {
   TObj* obj = WinTbl->Obj();
   obj->ReadAcc();
   WinTreeGrp->SetReadOnly(!obj->UOA()->Tree());
