@@ -27,6 +27,8 @@ TMDI* TMDIList::Show(TMDIType AMDIType, TObj* AObj) {
     RaiseExceptionPos(QStringLiteral("Это окно доступно только администратору."));
   for (TMDI* w : FItems) {
     if (w->MDIType == AMDIType && w->Obj == AObj) {
+      // A minimized window would stay an icon at the bottom of the area.
+      if (w->isMinimized()) w->showNormal();
       FOwner->setActiveSubWindow(w);
       w->raise();
       return w;

@@ -45,6 +45,13 @@ TEST_F(MDIListTest, ShowReusesTheWindowOfAKind) {
   EXPECT_EQ(list.Show(mtNone, nullptr), first);
   EXPECT_EQ(list.Count(), 1);
   EXPECT_EQ(Area.activeSubWindow(), first);
+
+  // A minimized window is shown again, not left as an icon.
+  first->showMinimized();
+  Area.setActiveSubWindow(other);
+  EXPECT_EQ(list.Show(mtNone, nullptr), first);
+  EXPECT_FALSE(first->isMinimized());
+  EXPECT_EQ(Area.activeSubWindow(), first);
 }
 
 TEST_F(MDIListTest, ForgetsAWindowTheUserClosed) {
