@@ -1,6 +1,9 @@
 #include "layouts/tree.h"
 
 #include <algorithm>
+#include <map>
+#include <utility>
+#include <vector>
 
 #include "db/fbclient.h"
 #include "db/format.h"
@@ -93,6 +96,34 @@ void TTree::UpdateAllBounds(const std::vector<TNestedNumber<TTreeItem>>& ANumber
   }
 }
 
+void TTree::CheckStored(const TTreeItem* AExcept) const {
+  std::map<int, std::pair<int, int>> loaded;
+  std::vector<const TTreeItem*> pending{RootTreeItem.get()};
+  while (!pending.empty()) {
+    const TTreeItem* item = pending.back();
+    pending.pop_back();
+    if (item != AExcept) loaded[item->Id()] = {item->Lft(), item->Rgt()};
+    for (int i = 0; i < item->TreeItemList.Count(); ++i) pending.push_back(item->TreeItemList[i]);
+  }
+  // In the write transaction: it sees what was committed up to now.
+  std::unique_ptr<fb::Statement> s = DB->CreateIBSQLC();
+  fb::CloseOnExit closer(*s);
+  s->SetSql(Format(QStringLiteral("select %s, %s, %s\nfrom %s"),
+                   {FldPK->Field(), FldLft->Field(), FldRgt->Field(), FObj->Table()}));
+  std::size_t count = 0;
+  bool same = true;
+  for (s->ExecQuery(); !s->Eof() && same; s->Next()) {
+    ++count;
+    const auto it = loaded.find(VarAsInt(s->Field(0)));
+    same = it != loaded.end() && s->Field(1) == Variant(it->second.first) &&
+           s->Field(2) == Variant(it->second.second);
+  }
+  if (!same || count != loaded.size())
+    RaiseExceptionPosFmt(
+        QStringLiteral("Группы объекта \"%s\" изменены после загрузки. Откройте окно заново."),
+        {FObj->Capt()});
+}
+
 TTreeItem* TTree::Add(TTreeItem* AParentTreeItem, std::unique_ptr<TTreeItem> ANewTreeItem) {
   TTreeItem* item = ANewTreeItem.get();
   item->Parent = AParentTreeItem;
@@ -108,6 +139,7 @@ TTreeItem* TTree::Add(TTreeItem* AParentTreeItem, std::unique_ptr<TTreeItem> ANe
     item->SetLft(own->Lft);
     item->SetRgt(own->Rgt);
     TWriteBracket bracket;
+    CheckStored(item);
     TAtr atr;
     atr.SetObj(FObj);
     atr.SetDefaultValues();
@@ -140,6 +172,7 @@ void TTree::Delete(TTreeItem* ATreeItem) {
   if (!ATreeItem->Parent)
     RaiseExceptionPos(QStringLiteral("TTree.Delete: Корень дерева удалить нельзя."));
   TWriteBracket bracket;
+  CheckStored(nullptr);
   if (OnBeforeDelete) OnBeforeDelete(ATreeItem);
   const QString lft = FldLft->Field(), rgt = FldRgt->Field();
   IBSQLC->SetSql(Format(QStringLiteral("delete from %s\nwhere %s >= :%s\nand %s <= :%s"),

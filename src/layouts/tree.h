@@ -69,6 +69,10 @@ class TTree {
   TTreeItemEvent OnBeforeDelete;
 
  private:
+  // Raises when the stored bounds are no longer those of the loaded items (but AExcept):
+  // another tree of the same hierarchy changed it, and bounds from this one would delete, move
+  // or renumber the wrong groups.
+  void CheckStored(const TTreeItem* AExcept) const;
   // Rewrites the bounds of every numbered item but AExcept.
   void UpdateAllBounds(const std::vector<TNestedNumber<TTreeItem>>& ANumbers,
                        const TTreeItem* AExcept);

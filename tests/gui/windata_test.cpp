@@ -290,6 +290,49 @@ TEST_F(WinDataTest, AFailedDeleteMovesNoRecordAndKeepsTheGroup) {
   EXPECT_EQ(Node("Периферия")->childCount(), 2);
 }
 
+TEST_F(WinDataTest, GroupsChangedInAnotherWindowAreNotOverwrittenFromAnOldTree) {
+  LoginAs("zuvard");
+  OpenData("PROD");
+  // The same hierarchy in a second window (a picker, say) gets a group under "Компьютеры".
+  TWinData other(&Main, &Main);
+  other.InitByUser(Obj("PROD"), nullptr, DB->CurrentUserId, true);
+  other.Open();
+  for (QTreeWidgetItemIterator it(other.WinTreeGrp->vt); *it; ++it)
+    if ((*it)->text(0) == "Компьютеры") other.WinTreeGrp->vt->setCurrentItem(*it);
+  {
+    ModalScript script;
+    script.Then(Input("Добавление группы", "", "Кабели"));
+    other.WinTreeGrp->btAddClick();
+  }
+  const QString stored = StoredGroups();
+  ASSERT_TRUE(stored.contains("Кабели(7,8)"));
+  const int monitors = ProductsIn(6);
+  const QString error = "Группы объекта \"" + Obj("PRODGRP")->Capt() +
+                        "\" изменены после загрузки. Откройте окно заново.";
+  // This window's bounds are old: a delete by them would take the wrong groups, an add would
+  // renumber the other window's group out of the tree.
+  struct Case {
+    const char* group;
+    Qt::Key key;
+  } cases[] = {{"Периферия", Qt::Key_Delete}, {"Услуги", Qt::Key_Insert}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.group);
+    Focus(c.group);
+    ModalScript script;
+    if (c.key == Qt::Key_Delete)
+      script.Then(Confirm(QMessageBox::Yes));
+    else
+      script.Then(Input("Добавление группы", "", "Доставка"));
+    script.Then(ErrorBox(error));
+    Key(c.key);
+    EXPECT_EQ(script.Pending(), 0);
+    EXPECT_FALSE(DB->InTransaction());
+    EXPECT_EQ(StoredGroups(), stored);
+    EXPECT_EQ(ProductsIn(6), monitors);
+    EXPECT_EQ(Node(c.group)->childCount(), c.key == Qt::Key_Delete ? 2 : 0);
+  }
+}
+
 TEST_F(WinDataTest, GroupsAreAddedAndRenamedThroughTheInputCard) {
   // Not an administrator: the right on the hierarchy is what counts.
   LoginAs("sokolova");
