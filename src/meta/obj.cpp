@@ -6,6 +6,7 @@
 #include "db/tdb.h"
 #include "db/utils.h"
 #include "meta/formula.h"
+#include "meta/objlist.h"
 #include "meta/templ.h"
 #include "meta/uoa.h"
 
@@ -384,7 +385,17 @@ bool TObj::CanAccMeta(TAcc AAcc) const {
   static const QStringList kKeptByEveryUser = {QStringLiteral("ST"), QStringLiteral("STROWPT"),
                                                QStringLiteral("STCOLPT"),
                                                QStringLiteral("STDATPT")};
-  return AAcc <= aReadCard || kKeptByEveryUser.contains(Table()) || DB->IsAdmin();
+  if (AAcc <= aReadCard || kKeptByEveryUser.contains(Table()) || DB->IsAdmin()) return true;
+  // The groups of a hierarchy are kept by whoever may edit the hierarchy of an object filed in
+  // it, as the group tree of its data window lets them.
+  for (const auto& obj : *DB->ObjList) {
+    if (!obj->HasTree() || obj->Meta()) continue;
+    TObjLink* link = obj->GetObjTreeLink();
+    if (!link || link->ParentObj() != this) continue;
+    obj->ReadAcc();
+    if (obj->UOA()->Tree()) return true;
+  }
+  return false;
 }
 
 void TObj::CheckAdd() const {

@@ -295,6 +295,8 @@ void TWinData::AddGroupTree() {
   Splitter->setSizes({treeWidth, std::max(width() - treeWidth, kTreeWidth)});
   layout()->addWidget(Splitter);
 
+  // Also a window that is only positioned, never opened (a picker), follows the right.
+  ApplyTreeRight();
   WinTbl->AttachGroupTree();
   WinTreeGrp->DragSource = WinTbl->vt;
   WinTreeGrp->OnChangeFocus = [this] { GroupFocusChanged(); };
@@ -302,6 +304,7 @@ void TWinData::AddGroupTree() {
 }
 
 void TWinData::ReopenGrid() {
+  // Open expects a closed grid, whatever state positioning finds it in.
   WinTbl->Close();
   WinTbl->Open();
 }
@@ -327,6 +330,10 @@ void TWinData::Open() {
     return;
   }
   if (!FocusGroup(kRootGrpId)) GroupFocusChanged();
+  ApplyTreeRight();
+}
+
+void TWinData::ApplyTreeRight() {
   TObj* obj = WinTbl->Obj();
   obj->ReadAcc();
   WinTreeGrp->SetReadOnly(!obj->UOA()->Tree());

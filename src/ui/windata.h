@@ -119,6 +119,8 @@ class TWinData : public QWidget {
   QSplitter* Splitter = nullptr;
 
  private:
+  // The group commands follow the user's right on the hierarchy, read anew.
+  void ApplyTreeRight();
   void AddGroupTree();
   // The grid follows the focused group: open on it, closed when none is focused.
   void GroupFocusChanged();

@@ -5,7 +5,6 @@
 #include "db/tdb.h"
 #include "db/uihooks.h"
 #include "meta/obj.h"
-#include "meta/uoa.h"
 #include "ui/dialogs.h"
 #include "ui/winbtns.h"
 #include "ui/windata.h"
@@ -45,12 +44,6 @@ void TWinSelVal::Init(TObj* AObj, const QString& ATblSId, const QString& AFormCa
       btn->SetEnabled(false);
       btn->AlwaysDisable = true;
     }
-  // Execute positions without opening the data window, so the group commands get the user's
-  // right on the hierarchy here.
-  if (WinData->WinTreeGrp) {
-    AObj->ReadAcc();
-    WinData->WinTreeGrp->SetReadOnly(!AObj->UOA()->Tree());
-  }
   WinData->SetOnTblDblClick([this] { WinBotBtns->GetButton(btOk)->click(); });
   layout->addWidget(WinData, 1);
 

@@ -10,6 +10,7 @@
 #include "db/uihooks.h"
 #include "db/utils.h"
 #include "layouts/tbl.h"
+#include "layouts/tree.h"
 #include "meta/obj.h"
 #include "meta/templ.h"
 #include "meta/uoa.h"
@@ -193,6 +194,29 @@ TEST_F(Rights, OnlyAnAdministratorChangesCatalogueRows) {
   EXPECT_EQ(
       Scalar("select NOOWNACC_ID from UOA where USR_ID = :0 and OBJ_ID = :1", {ivanov, client}),
       DB->AccToCode(aFull));
+}
+
+TEST_F(Rights, TheGroupsOfAHierarchyAreKeptByWhoMayEditTheHierarchy) {
+  // Product groups are catalogue rows; the right on the products' hierarchy decides.
+  struct Case {
+    const char* login;
+    const char* error;
+    int added;
+  } cases[] = {
+      {"ivanov", "У вас нет доступа добавлять записи в объект \"Группа товаров\".", 0},
+      {"sokolova", "<no error>", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.login);
+    LoginAs(c.login);
+    const Variant before = Scalar("select count(*) from PRODGRP");
+    TTree tree;
+    tree.Load(Obj("PRODGRP"));
+    auto item = tree.CreateTreeItem();
+    item->SetCapt("Кабели");
+    EXPECT_EQ(ErrorOf([&] { tree.Add(tree.RootTreeItem.get(), std::move(item)); }), c.error);
+    EXPECT_EQ(Scalar("select count(*) from PRODGRP").toInt(), before.toInt() + c.added);
+  }
 }
 
 TEST_F(Rights, TheFirstUserIsTheOnlyAdministratorOfTheDemo) {

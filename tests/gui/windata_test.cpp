@@ -285,7 +285,8 @@ TEST_F(WinDataTest, AFailedDeleteMovesNoRecordAndKeepsTheGroup) {
 }
 
 TEST_F(WinDataTest, GroupsAreAddedAndRenamedThroughTheInputCard) {
-  LoginAs("zuvard");
+  // Not an administrator: the right on the hierarchy is what counts.
+  LoginAs("sokolova");
   OpenData("PROD");
   Focus("Сетевое оборудование");
   {
