@@ -205,6 +205,7 @@ void TWinTreeGrp::btEditClick() {
     throw;
   }
   node->setText(0, item->Capt());
+  if (OnAfterRename) OnAfterRename(item);
 }
 
 void TWinTreeGrp::btDelClick() {
@@ -254,6 +255,7 @@ TWinData::~TWinData() {
     WinTreeGrp->OnChangeFocus = nullptr;
     WinTreeGrp->OnDragDrop = nullptr;
     WinTreeGrp->OnBeforeDelete = nullptr;
+    WinTreeGrp->OnAfterRename = nullptr;
   }
 }
 
@@ -301,6 +303,12 @@ void TWinData::AddGroupTree() {
   WinTreeGrp->DragSource = WinTbl->vt;
   WinTreeGrp->OnChangeFocus = [this] { GroupFocusChanged(); };
   WinTreeGrp->OnDragDrop = [this](int AGrpId) { WinTbl->DropOnGroup(AGrpId); };
+  // The grid may show the group's name in its rows: they are read again, on the same record.
+  WinTreeGrp->OnAfterRename = [this](TTreeItem*) {
+    const Variant rec = WinTbl->RecId();
+    ReopenGrid();
+    if (!rec.isNull()) WinTbl->SetRecId(rec);
+  };
 }
 
 void TWinData::ReopenGrid() {

@@ -80,6 +80,8 @@ class TWinTreeGrp : public QWidget {
   TGrpDragDropEvent OnDragDrop;
   // A group is about to be deleted, inside the deleting transaction.
   TTreeItemEvent OnBeforeDelete;
+  // A group's new caption was stored.
+  TTreeItemEvent OnAfterRename;
 
  private:
   QTreeWidgetItem* AddNode(QTreeWidgetItem* AParentNode, TTreeItem* AItem);

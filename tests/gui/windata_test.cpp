@@ -33,6 +33,7 @@ class WinDataTest : public DemoGuiTest {
   }
   void TearDown() override {
     Tester.reset();
+    TreeTester.reset();
     delete Data.data();
     SetMainWindow(nullptr);
     DemoGuiTest::TearDown();
@@ -70,12 +71,16 @@ class WinDataTest : public DemoGuiTest {
   // The user's data window of an object, open, shown, and the tree (or grid) holding the focus.
   TWinData& OpenData(const char* ATable) {
     Tester.reset();
+    TreeTester.reset();
     delete Data.data();
     Data = new TWinData(&Main, &Main);
     Data->setGeometry(0, 0, 900, 600);
     Data->InitByUser(Obj(ATable), nullptr, DB->CurrentUserId, true);
     Tester = std::make_unique<QAbstractItemModelTester>(
         Data->WinTbl->Model.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    if (Data->WinTreeGrp)
+      TreeTester = std::make_unique<QAbstractItemModelTester>(
+          Data->WinTreeGrp->vt->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     Data->show();
     Data->Open();
     Main.activateWindow();
@@ -141,6 +146,7 @@ class WinDataTest : public DemoGuiTest {
   QWidget Main;
   QPointer<TWinData> Data;
   std::unique_ptr<QAbstractItemModelTester> Tester;
+  std::unique_ptr<QAbstractItemModelTester> TreeTester;
 };
 
 TEST_F(WinDataTest, TheGroupTreeSitsLeftOfTheGridAndTheGridFollowsTheFocusedGroup) {
@@ -322,6 +328,22 @@ TEST_F(WinDataTest, GroupsAreAddedAndRenamedThroughTheInputCard) {
     Key(Qt::Key_F2);
   }
   EXPECT_EQ(Focused(), "Кабели и шнуры");
+
+  // The grid's rows show the group's new name at once, on the record they had.
+  Focus("Мониторы");
+  const Variant product = Data->WinTbl->Model->RecIdAt(1);
+  FocusProduct(VarAsInt(product));
+  {
+    ModalScript script;
+    script.Then(Input("Изменение группы", "Мониторы", "Мониторы и проекторы"));
+    Key(Qt::Key_F2);
+  }
+  const int groupColumn = Data->WinTbl->Model->columnCount() - 1;
+  ASSERT_GT(Data->WinTbl->Count(), 1);
+  for (int row = 0; row < Data->WinTbl->Count(); ++row)
+    EXPECT_EQ(Data->WinTbl->Model->index(row, groupColumn).data().toString(),
+              "Мониторы и проекторы");
+  EXPECT_EQ(Data->RecId(), product);
 }
 
 TEST_F(WinDataTest, TheRootGroupCannotBeRenamedOrDeleted) {
