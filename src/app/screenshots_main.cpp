@@ -55,21 +55,28 @@ class TTour {
   }
 
   // A modal dialog as the user sees it: drawn over the window it was opened from, under a plain
-  // title bar with its caption (offscreen windows have no frames).
+  // title bar with its caption (offscreen windows have no frames); the picture grows to hold
+  // both.
   void SaveOver(QWidget& AWindow, QWidget& ADialog, const QString& AName) {
     QApplication::processEvents();
-    QPixmap picture = AWindow.grab();
+    const QPoint origin = AWindow.mapToGlobal(QPoint(0, 0));
+    const QRect dialog(ADialog.mapToGlobal(QPoint(0, 0)) - origin, ADialog.size());
+    const QRect title(dialog.left(), dialog.top() - kTitleHeight, dialog.width(), kTitleHeight);
+    const QRect frame = title.united(dialog).adjusted(-1, -1, 1, 1);
+    const QRect all = frame.united(AWindow.rect());
+    QPixmap picture(all.size());
+    picture.fill(AWindow.palette().color(QPalette::Window).darker(130));
     {
       QPainter painter(&picture);
-      const QPoint at = ADialog.mapToGlobal(QPoint(0, 0)) - AWindow.mapToGlobal(QPoint(0, 0));
-      const QRect title(at.x(), at.y() - kTitleHeight, ADialog.width(), kTitleHeight);
+      painter.translate(-all.topLeft());
+      painter.drawPixmap(0, 0, AWindow.grab());
       painter.fillRect(title, ADialog.palette().color(QPalette::Highlight));
       painter.setPen(ADialog.palette().color(QPalette::HighlightedText));
       painter.drawText(title.adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft,
                        ADialog.windowTitle());
-      painter.drawPixmap(at, ADialog.grab());
+      painter.drawPixmap(dialog.topLeft(), ADialog.grab());
       painter.setPen(ADialog.palette().color(QPalette::Dark));
-      painter.drawRect(title.united(QRect(at, ADialog.size())).adjusted(-1, 0, 0, 0));
+      painter.drawRect(frame.adjusted(0, 0, -1, -1));
     }
     Write(picture, AName);
   }
@@ -241,6 +248,9 @@ void Run(const QString& AFolder) {
   form.resize(1180, 640);
   tour.DataWindows(form, {prod, deal}, QStringLiteral("Мониторы"));
   tour.GroupCommands(form, *static_cast<TMDIData*>(MDIList->Items(0))->WinData);
+  tour.SelectionDialog(form, deal, "CLIENT_ID");
+  tour.SelectionDialog(form, DB->ObjList->GetObjByTable(QStringLiteral("DEALPROD")), "PROD_ID",
+                       QStringLiteral("Ноутбуки"));
   // Read-only cards: the head of sales may read currencies but not change them.
   if (!DB->Login(QStringLiteral("sokolova"), MD5Hex(PasswordOf(QStringLiteral("sokolova")))))
     throw Exception(QStringLiteral("The second login failed."));
