@@ -1,6 +1,9 @@
 #include "ui/winselval.h"
 
+#include <QSplitter>
+#include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "db/tdb.h"
 #include "db/uihooks.h"
@@ -51,7 +54,15 @@ void TWinSelVal::Init(TObj* AObj, const QString& ATblSId, const QString& AFormCa
   WinBotBtns->AddOkCancel([this] { btOkClick(); }, {});
   layout->addWidget(WinBotBtns);
 
-  resize(AObj->HasTree() ? kClientSize + kTreeWidth : kClientSize, kClientSize);
+  // At least as wide as the commands above the grid and the tree need, so none of them hides
+  // behind the tool bar's overflow button.
+  auto needs = [](TWinToolBar& ABar, int AMin) {
+    return std::max(AMin, ABar.ToolBar->sizeHint().width());
+  };
+  int width = needs(*WinData->WinTbl->WinToolBar, kClientSize);
+  if (WinData->WinTreeGrp)
+    width += needs(*WinData->WinTreeGrp->WinToolBar, kTreeWidth) + WinData->Splitter->handleWidth();
+  resize(width, kClientSize);
 }
 
 void TWinSelVal::btOkClick() {

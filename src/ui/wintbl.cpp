@@ -243,6 +243,12 @@ int TWinTbl::FocusedIndex() const {
 
 void TWinTbl::CurrentRowChanged() {
   FocusedRow = FocusedIndex() >= 0 && !Deleting;
+  // A view taking the focus makes a row current without selecting it; the commands act on
+  // the current row, so it is shown selected.
+  const QModelIndex current = vt->currentIndex();
+  if (current.isValid() && !vt->selectionModel()->isRowSelected(current.row(), QModelIndex()))
+    vt->selectionModel()->select(current,
+                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   ChangeFocus();
 }
 

@@ -2,6 +2,7 @@
 // and reference values of a card picked through it.
 #include <QLineEdit>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -127,12 +128,23 @@ TEST_F(SelValTest, OpensOnTheStartingValueThroughItsGroup) {
     const int id = FirstId(c.Table, c.Where);
     auto picker = Picker(c.Table);
     EXPECT_EQ(picker->windowTitle(), Obj(c.Table)->Capt());
-    EXPECT_EQ(picker->size(), QSize(c.Width, 300));
+    EXPECT_EQ(picker->height(), 300);
+    EXPECT_GE(picker->width(), c.Width);
     EXPECT_EQ(picker->WinData->WinTreeGrp != nullptr, Obj(c.Table)->HasTree());
     picker->Value = id;
     ModalScript script;
     script.Then(InPicker([&](TWinSelVal& APicker) {
       ExpectCentredOver(APicker, Main);
+      // Every command shows in its tool bar, none behind the overflow button.
+      std::vector<QToolBar*> bars{Grid(APicker).WinToolBar->ToolBar.data()};
+      if (APicker.WinData->WinTreeGrp)
+        bars.push_back(APicker.WinData->WinTreeGrp->WinToolBar->ToolBar.data());
+      for (QToolBar* bar : bars) {
+        for (QAction* action : bar->actions()) {
+          if (!action->isVisible()) continue;
+          EXPECT_TRUE(bar->widgetForAction(action)->isVisible()) << action->text().toStdString();
+        }
+      }
       EXPECT_EQ(APicker.WinData->RecId(), Variant(id));
       EXPECT_EQ(Grid(APicker).vt->currentIndex().row(), RowOf(APicker, id));
       if (APicker.WinData->WinTreeGrp) {

@@ -104,9 +104,13 @@ TEST_F(WinTblTest, CommandsFollowTheOpenSelectAndTheFocusedRow) {
   Grid->Open();
   EXPECT_EQ(Enabled(), "+--++");
   EXPECT_TRUE(Grid->RecId().isNull());
-  Grid->vt->setCurrentIndex(Grid->Model->index(2, 0));
+  // As the view does when it takes the focus without a current row: the row becomes current
+  // without being selected, and the grid shows it selected all the same.
+  Grid->vt->selectionModel()->setCurrentIndex(Grid->Model->index(2, 0),
+                                              QItemSelectionModel::NoUpdate);
   EXPECT_EQ(Enabled(), "+++++");
   EXPECT_EQ(Grid->RecId(), Grid->Model->RecIdAt(2));
+  EXPECT_TRUE(Grid->vt->selectionModel()->isRowSelected(2, QModelIndex()));
   Grid->SetRecId(Variant::Null());
   EXPECT_EQ(Enabled(), "+--++");
   Grid->Close();
