@@ -159,6 +159,7 @@ TTreeItem* TTree::Add(TTreeItem* AParentTreeItem, std::unique_ptr<TTreeItem> ANe
 
 void TTree::Update(TTreeItem* ATreeItem) {
   TWriteBracket bracket;
+  CheckStored(nullptr);
   const QString name = FldCapt->Field(), key = FldPK->Field();
   IBSQLC->SetSql(Format(QStringLiteral("update %s\nset %s = :%s\nwhere %s = :%s"),
                         {FObj->Table(), name, name, key, key}));

@@ -58,7 +58,8 @@ class TTree {
   // Appends ANewTreeItem as the last child of AParentTreeItem and stores it; when storing
   // fails the item is released and the loaded tree stays as it was.
   TTreeItem* Add(TTreeItem* AParentTreeItem, std::unique_ptr<TTreeItem> ANewTreeItem);
-  // Stores the item's caption.
+  // Stores the item's caption. Add, Update and Delete raise when the stored hierarchy is no
+  // longer the loaded one.
   void Update(TTreeItem* ATreeItem);
   // Deletes the item with its subtree from the table and, once that is committed, from memory;
   // when storing fails the loaded tree stays as it was.

@@ -293,36 +293,44 @@ TEST_F(WinDataTest, AFailedDeleteMovesNoRecordAndKeepsTheGroup) {
 TEST_F(WinDataTest, GroupsChangedInAnotherWindowAreNotOverwrittenFromAnOldTree) {
   LoginAs("zuvard");
   OpenData("PROD");
-  // The same hierarchy in a second window (a picker, say) gets a group under "Компьютеры".
+  // The same hierarchy in a second window (a picker, say) gets a group under "Компьютеры" and
+  // loses "Ноутбуки".
   TWinData other(&Main, &Main);
   other.InitByUser(Obj("PROD"), nullptr, DB->CurrentUserId, true);
   other.Open();
-  for (QTreeWidgetItemIterator it(other.WinTreeGrp->vt); *it; ++it)
-    if ((*it)->text(0) == "Компьютеры") other.WinTreeGrp->vt->setCurrentItem(*it);
+  auto focusOther = [&](const QString& ACapt) {
+    for (QTreeWidgetItemIterator it(other.WinTreeGrp->vt); *it; ++it)
+      if ((*it)->text(0) == ACapt) other.WinTreeGrp->vt->setCurrentItem(*it);
+  };
   {
     ModalScript script;
-    script.Then(Input("Добавление группы", "", "Кабели"));
+    script.Then(Input("Добавление группы", "", "Кабели")).Then(Confirm(QMessageBox::Yes));
+    focusOther("Компьютеры");
     other.WinTreeGrp->btAddClick();
+    focusOther("Ноутбуки");
+    other.WinTreeGrp->btDelClick();
   }
   const QString stored = StoredGroups();
-  ASSERT_TRUE(stored.contains("Кабели(7,8)"));
+  ASSERT_TRUE(stored.contains("Кабели(5,6)"));
   const int monitors = ProductsIn(6);
   const QString error = "Группы объекта \"" + Obj("PRODGRP")->Capt() +
                         "\" изменены после загрузки. Откройте окно заново.";
   // This window's bounds are old: a delete by them would take the wrong groups, an add would
-  // renumber the other window's group out of the tree.
+  // renumber the other window's group out of the tree, a rename may hit a group gone meanwhile.
   struct Case {
     const char* group;
     Qt::Key key;
-  } cases[] = {{"Периферия", Qt::Key_Delete}, {"Услуги", Qt::Key_Insert}};
+  } cases[] = {{"Периферия", Qt::Key_Delete}, {"Услуги", Qt::Key_Insert}, {"Ноутбуки", Qt::Key_F2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.group);
     Focus(c.group);
     ModalScript script;
     if (c.key == Qt::Key_Delete)
       script.Then(Confirm(QMessageBox::Yes));
-    else
+    else if (c.key == Qt::Key_Insert)
       script.Then(Input("Добавление группы", "", "Доставка"));
+    else
+      script.Then(Input("Изменение группы", c.group, "Доставка"));
     script.Then(ErrorBox(error));
     Key(c.key);
     EXPECT_EQ(script.Pending(), 0);
