@@ -128,9 +128,7 @@ qint64 ownSize(const QList<Variant>& ARow) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   TBenchDatabase bench;
-  TDB& db = bench.Db;
-  db.Load();
-  db.CurrentUserId = 1;
+  TDB& db = bench.LoadAsFirstUser();
   TObj* deal = db.ObjList->GetObjByTable(QStringLiteral("DEAL"));
 
   const double generated = seconds([&] { generateDeals(db); });

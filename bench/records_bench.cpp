@@ -47,9 +47,7 @@ double quantity(int I) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   TBenchDatabase bench;
-  TDB& db = bench.Db;
-  db.Load();
-  db.CurrentUserId = 1;
+  TDB& db = bench.LoadAsFirstUser();
 
   TObj* line = db.ObjList->GetObjByTable("DEALPROD");
   int formulas = 0;

@@ -132,10 +132,8 @@ void generate() {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   TBenchDatabase bench;
-  TDB& db = bench.Db;
   generate();
-  db.Load();
-  db.CurrentUserId = 1;
+  TDB& db = bench.LoadAsFirstUser();
 
   TObj* main = db.ObjList->GetObjById(kMainObj);
   TTbl tbl;

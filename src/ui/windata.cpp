@@ -171,6 +171,12 @@ bool TWinTreeGrp::SetFocusRecId(const Variant& AGrpId) {
   return false;
 }
 
+int TWinTreeGrp::NeededWidth() const {
+  // 200 pixels, or what the group commands need with the fonts at hand: a command pushed
+  // into the tool bar's overflow menu is one a user does not find.
+  return std::max(kTreeWidth, WinToolBar->ToolBar->sizeHint().width());
+}
+
 void TWinTreeGrp::SetReadOnly(bool AValue) {
   WinToolBar->SetEnabled(!AValue);
 }
@@ -291,9 +297,7 @@ void TWinData::AddGroupTree() {
   // The grid takes whatever the window gains or loses.
   Splitter->setStretchFactor(0, 0);
   Splitter->setStretchFactor(1, 1);
-  // 200 pixels, or what the group commands need with the fonts at hand: a command pushed
-  // into the tool bar's overflow menu is one a user does not find.
-  const int treeWidth = std::max(kTreeWidth, WinTreeGrp->WinToolBar->ToolBar->sizeHint().width());
+  const int treeWidth = WinTreeGrp->NeededWidth();
   Splitter->setSizes({treeWidth, std::max(width() - treeWidth, kTreeWidth)});
   layout()->addWidget(Splitter);
 

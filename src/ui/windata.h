@@ -53,6 +53,8 @@ class TWinTreeGrp : public QWidget {
   Variant RecId() const { return FRecId; }
   // True disables every group command; the groups can still be browsed.
   void SetReadOnly(bool AValue);
+  // The width the tree starts with beside a grid.
+  int NeededWidth() const;
 
   // The group commands.
   void btAddClick();

@@ -15,7 +15,6 @@
 namespace {
 
 constexpr int kClientSize = 300;
-constexpr int kTreeWidth = 200;
 
 }  // namespace
 
@@ -56,12 +55,9 @@ void TWinSelVal::Init(TObj* AObj, const QString& ATblSId, const QString& AFormCa
 
   // At least as wide as the commands above the grid and the tree need, so none of them hides
   // behind the tool bar's overflow button.
-  auto needs = [](TWinToolBar& ABar, int AMin) {
-    return std::max(AMin, ABar.ToolBar->sizeHint().width());
-  };
-  int width = needs(*WinData->WinTbl->WinToolBar, kClientSize);
+  int width = std::max(kClientSize, WinData->WinTbl->WinToolBar->ToolBar->sizeHint().width());
   if (WinData->WinTreeGrp)
-    width += needs(*WinData->WinTreeGrp->WinToolBar, kTreeWidth) + WinData->Splitter->handleWidth();
+    width += WinData->WinTreeGrp->NeededWidth() + WinData->Splitter->handleWidth();
   resize(width, kClientSize);
 }
 

@@ -24,22 +24,7 @@ class DemoRecords : public DemoDbTest {
     LoginAs("zuvard");
   }
 
-  static TObj* Obj(const char* ATable) { return DB->ObjList->GetObjByTable(ATable); }
   static TObjLink* Link(const char* ASId) { return Obj("DEAL")->ChildList.GetBySId(ASId); }
-  static std::unique_ptr<TAtr> Editor(const char* ATable) {
-    auto atr = std::make_unique<TAtr>();
-    atr->SetObj(Obj(ATable));
-    for (const auto& item : *atr) item->ForCard = true;
-    return atr;
-  }
-  static Variant V(const TAtr& AAtr, const char* AField) {
-    return AAtr.GetByField(AField)->Value();
-  }
-  static void Commit(TAtr& AAtr) {
-    TWriteBracket bracket;
-    AAtr.Post();
-    bracket.Commit();
-  }
   // The first deal in a currency, by its code.
   static int DealIn(const char* ACode) {
     return VarAsInt(

@@ -37,22 +37,6 @@ class Rights : public DemoDbTest {
   static int UserId(const char* ALogin) {
     return VarAsInt(Scalar("select USR_ID from USR where USR_LOGIN = :0", {ALogin}));
   }
-  static TObj* Obj(const char* ATable) { return DB->ObjList->GetObjByTable(ATable); }
-  template <class T = TAtr>
-  static std::unique_ptr<T> Editor(const char* ATable) {
-    auto atr = std::make_unique<T>();
-    atr->SetObj(Obj(ATable));
-    for (const auto& item : *atr) item->ForCard = true;
-    return atr;
-  }
-  static Variant V(const TAtr& AAtr, const char* AField) {
-    return AAtr.GetByField(AField)->Value();
-  }
-  static void Commit(TAtr& AAtr) {
-    TWriteBracket bracket;
-    AAtr.Post();
-    bracket.Commit();
-  }
   // A client of ivanov's and one that is hidden from him (neither his nor a head of sales').
   static int OwnClient() {
     return VarAsInt(

@@ -18,10 +18,6 @@ void CardTest::TearDown() {
   DemoGuiTest::TearDown();
 }
 
-TObj* CardTest::Obj(const char* ATable) {
-  return DB->ObjList->GetObjByTable(QString::fromLatin1(ATable));
-}
-
 int CardTest::FirstId(const char* ATable, const char* AWhere) {
   const QString table = QString::fromLatin1(ATable);
   return static_cast<int>(Scalar(QStringLiteral("select min(%1_ID) from %1 where %2")

@@ -17,7 +17,6 @@ class CardTest : public DemoGuiTest {
   void SetUp() override;
   void TearDown() override;
 
-  static TObj* Obj(const char* ATable);
   // The smallest key of ATable's rows that satisfy AWhere.
   static int FirstId(const char* ATable, const char* AWhere = "1 = 1");
 

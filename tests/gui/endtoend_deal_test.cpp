@@ -18,18 +18,9 @@
 
 namespace {
 
-class EndToEndDeal : public DemoGuiTest {
+class EndToEndDeal : public DemoWindowTest {
  protected:
-  void SetUp() override {
-    DemoGuiTest::SetUp();
-    Main.setGeometry(40, 40, 1000, 700);
-    Main.show();
-    SetMainWindow(&Main);
-  }
-  void TearDown() override {
-    SetMainWindow(nullptr);
-    DemoGuiTest::TearDown();
-  }
+  EndToEndDeal() : DemoWindowTest(1000, 700) {}
   static TWinCard& Card(QDialog& ADialog) {
     auto* card = qobject_cast<TWinCard*>(&ADialog);
     if (!card) throw std::runtime_error("a card was expected");
@@ -41,8 +32,6 @@ class EndToEndDeal : public DemoGuiTest {
   static void Press(QDialog& ACard, TButtonType AType) {
     Card(ACard).WinBotBtns->GetButton(AType)->click();
   }
-
-  QWidget Main;
 };
 
 TEST_F(EndToEndDeal, ADealLineAddedAndChangedInItsTabUpdatesTheDealRowInTheGrid) {

@@ -141,3 +141,15 @@ void DemoGuiTest::TearDown() {
   ResetProgramFlags();
   DemoDbTest::TearDown();
 }
+
+void DemoWindowTest::SetUp() {
+  DemoGuiTest::SetUp();
+  Main.setGeometry(QRect(QPoint(40, 40), FSize));
+  Main.show();
+  SetMainWindow(&Main);
+}
+
+void DemoWindowTest::TearDown() {
+  SetMainWindow(nullptr);
+  DemoGuiTest::TearDown();
+}

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <QMessageBox>
+#include <QSize>
 #include <QString>
+#include <QWidget>
 #include <deque>
 #include <functional>
 
@@ -73,4 +75,18 @@ class GuiTest : public ::testing::Test {
 class DemoGuiTest : public DemoDbTest {
  protected:
   void TearDown() override;
+};
+
+// A DemoGuiTest with a shown plain main window of the given size (at 40, 40) that dialogs
+// belong to and centre over.
+class DemoWindowTest : public DemoGuiTest {
+ protected:
+  DemoWindowTest(int AWidth, int AHeight) : FSize(AWidth, AHeight) {}
+  void SetUp() override;
+  void TearDown() override;
+
+  QWidget Main;
+
+ private:
+  QSize FSize;
 };

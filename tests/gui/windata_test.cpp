@@ -23,26 +23,16 @@
 
 namespace {
 
-class WinDataTest : public DemoGuiTest {
+class WinDataTest : public DemoWindowTest {
  protected:
-  void SetUp() override {
-    DemoGuiTest::SetUp();
-    Main.setGeometry(40, 40, 900, 600);
-    Main.show();
-    SetMainWindow(&Main);
-  }
+  WinDataTest() : DemoWindowTest(900, 600) {}
   void TearDown() override {
     Tester.reset();
     TreeTester.reset();
     delete Data.data();
-    SetMainWindow(nullptr);
-    DemoGuiTest::TearDown();
+    DemoWindowTest::TearDown();
   }
 
-  static TObj* Obj(const char* ATable) { return DB->ObjList->GetObjByTable(ATable); }
-  static int Int(const QString& ASql, std::initializer_list<Variant> AValues = {}) {
-    return VarAsInt(Scalar(ASql, AValues));
-  }
   static int GroupOf(int AProdId) {
     const Variant group = Scalar("select PRODGRP_ID from PROD where PROD_ID = :0", {AProdId});
     return group.isNull() ? 0 : VarAsInt(group);
@@ -143,7 +133,6 @@ class WinDataTest : public DemoGuiTest {
     ASSERT_EQ(Data->RecId(), Variant(AProdId));
   }
 
-  QWidget Main;
   QPointer<TWinData> Data;
   std::unique_ptr<QAbstractItemModelTester> Tester;
   std::unique_ptr<QAbstractItemModelTester> TreeTester;
@@ -606,7 +595,6 @@ class MDIDataTest : public DemoGuiTest {
     SetMainWindow(nullptr);
     DemoGuiTest::TearDown();
   }
-  static TObj* Obj(const char* ATable) { return DB->ObjList->GetObjByTable(ATable); }
 
   QMdiArea Area;
   std::unique_ptr<TMDIList> List = std::make_unique<TMDIList>(&Area);

@@ -19,20 +19,13 @@
 
 namespace {
 
-class WinDetTest : public DemoGuiTest {
+class WinDetTest : public DemoWindowTest {
  protected:
+  WinDetTest() : DemoWindowTest(900, 700) {}
   void SetUp() override {
-    DemoGuiTest::SetUp();
+    DemoWindowTest::SetUp();
     LoginAs("sokolova");
-    Main.setGeometry(40, 40, 900, 700);
-    Main.show();
-    SetMainWindow(&Main);
   }
-  void TearDown() override {
-    SetMainWindow(nullptr);
-    DemoGuiTest::TearDown();
-  }
-  static TObj* Obj(const char* ATable) { return DB->ObjList->GetObjByTable(ATable); }
   // The deal card (of record AId, or of a new deal).
   std::unique_ptr<TWinCard> DealCard(int AId = 0) {
     std::unique_ptr<TWinCard> card = CreateWinCard(&Main, &Main, Obj("DEAL"));
@@ -46,8 +39,6 @@ class WinDetTest : public DemoGuiTest {
   static TWinTbl* Grid(TWinDetBook& ABook, int APage) {
     return static_cast<TWinDetTbl*>(ABook.Items(APage))->WinTbl.get();
   }
-
-  QWidget Main;
 };
 
 TEST_F(WinDetTest, ADealShowsItsChildrenInOneTabPerLinkOfItsBook) {

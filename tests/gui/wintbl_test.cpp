@@ -20,25 +20,15 @@
 
 namespace {
 
-class WinTblTest : public DemoGuiTest {
+class WinTblTest : public DemoWindowTest {
  protected:
-  void SetUp() override {
-    DemoGuiTest::SetUp();
-    Main.setGeometry(40, 40, 900, 600);
-    Main.show();
-    SetMainWindow(&Main);
-  }
+  WinTblTest() : DemoWindowTest(900, 600) {}
   void TearDown() override {
     Tester.reset();
     delete Grid.data();
-    SetMainWindow(nullptr);
-    DemoGuiTest::TearDown();
+    DemoWindowTest::TearDown();
   }
 
-  static TObj* Obj(const char* ATable) { return DB->ObjList->GetObjByTable(ATable); }
-  static int Int(const QString& ASql, std::initializer_list<Variant> AValues = {}) {
-    return VarAsInt(Scalar(ASql, AValues));
-  }
   // The user's grid of an object, open, shown and holding the keyboard focus.
   TWinTbl& OpenGrid(const char* ATable, bool AOpen = true) {
     Tester.reset();
@@ -89,7 +79,6 @@ class WinTblTest : public DemoGuiTest {
     qobject_cast<TWinCard*>(&ACard)->WinBotBtns->GetButton(AType)->click();
   }
 
-  QWidget Main;
   QPointer<TWinTbl> Grid;
   std::unique_ptr<QAbstractItemModelTester> Tester;
 };
