@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QMimeData>
+#include <QScopedValueRollback>
 #include <iterator>
 #include <limits>
 
@@ -48,20 +49,6 @@ void AddLeaves(TTblTree& ANode, std::vector<TTblTree*>& AColumns) {
   }
 }
 
-// Marks a change of the model in progress: whoever listens to its notifications must not start
-// the next fetch inside it.
-class TChanging {
- public:
-  explicit TChanging(bool& AFlag) : FFlag(AFlag), FWas(AFlag) { FFlag = true; }
-  ~TChanging() { FFlag = FWas; }
-  TChanging(const TChanging&) = delete;
-  TChanging& operator=(const TChanging&) = delete;
-
- private:
-  bool& FFlag;
-  bool FWas;
-};
-
 // A filter of one fttEqual node on a field not known yet.
 std::unique_ptr<TFilter> OneNodeFilter() {
   auto filter = std::make_unique<TFilter>();
@@ -97,7 +84,7 @@ TTblModel::TTblModel(QObject* AParent)
 TTblModel::~TTblModel() = default;
 
 void TTblModel::SetTbl(TTbl* ATbl) {
-  const TChanging changing(FNotifying);
+  const QScopedValueRollback changing(FNotifying, true);
   beginResetModel();
   FTbl = ATbl;
   FColumns = ATbl ? LayoutColumns(*ATbl) : std::vector<TTblTree*>();
@@ -139,7 +126,7 @@ void TTblModel::Open(bool AWithParent) {
             {obj->Capt(), FIBSQLSelect->Sql(), obj->Capt(), FIBSQLRefresh->Sql(), obj->Capt(),
              FIBSQLDelete->Sql()});
   FSelectSQL->SetParams(*FIBSQLSelect);
-  const TChanging changing(FNotifying);
+  const QScopedValueRollback changing(FNotifying, true);
   beginResetModel();
   FRows.clear();
   FBroken = false;
@@ -160,7 +147,7 @@ void TTblModel::Open(bool AWithParent) {
 
 void TTblModel::Close() {
   FActive = false;
-  const TChanging changing(FNotifying);
+  const QScopedValueRollback changing(FNotifying, true);
   beginResetModel();
   FRows.clear();
   endResetModel();
@@ -189,7 +176,7 @@ std::vector<TRow> TTblModel::ReadBatch(int ACount) {
 void TTblModel::AppendRows(std::vector<TRow> ABatch) {
   if (ABatch.empty()) return;
   const int at = Count();
-  const TChanging changing(FNotifying);
+  const QScopedValueRollback changing(FNotifying, true);
   beginInsertRows(QModelIndex(), at, at + static_cast<int>(ABatch.size()) - 1);
   FRows.insert(FRows.end(), std::make_move_iterator(ABatch.begin()),
                std::make_move_iterator(ABatch.end()));
@@ -264,7 +251,7 @@ bool TTblModel::RefreshRow(int ARow, int AId) {
 bool TTblModel::InsertRow(int AAt, int AId) {
   TRow row;
   if (!ReadRecord(AId, row)) return false;
-  const TChanging changing(FNotifying);
+  const QScopedValueRollback changing(FNotifying, true);
   beginInsertRows(QModelIndex(), AAt, AAt);
   FRows.insert(FRows.begin() + AAt, std::move(row));
   endInsertRows();
@@ -272,7 +259,7 @@ bool TTblModel::InsertRow(int AAt, int AId) {
 }
 
 void TTblModel::RemoveRow(int ARow) {
-  const TChanging changing(FNotifying);
+  const QScopedValueRollback changing(FNotifying, true);
   beginRemoveRows(QModelIndex(), ARow, ARow);
   FRows.erase(FRows.begin() + ARow);
   endRemoveRows();

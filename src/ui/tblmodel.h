@@ -123,7 +123,7 @@ class TTblModel : public QAbstractTableModel {
   bool FActive = false;
   bool FBroken = false;  // a fetch failed: the error was shown once, no more fetching
   bool FCheckSupport = false;
-  bool FNotifying = false;  // inside the notification of a change
+  bool FNotifying = false;  // a change is being notified: no fetch may start inside it
   std::unique_ptr<TSQL> FSelectSQL, FRefreshSQL, FDeleteSQL;
   std::unique_ptr<TFilter> FPKFilter, FParentFilter, FFilter;
   std::unique_ptr<TFilterList> FFilterList;

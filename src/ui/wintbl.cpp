@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QItemSelectionModel>
+#include <QScopedValueRollback>
 #include <QToolBar>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -372,14 +373,10 @@ void TWinTbl::RemoveFocusedRow() {
   if (row < 0) return;
   // The next row takes the focus, else the previous one.
   const int next = row + 1 < Count() ? row : row - 1;
-  Deleting = true;
-  try {
+  {
+    const QScopedValueRollback deleting(Deleting, true);
     Model->RemoveRow(row);
-  } catch (...) {
-    Deleting = false;
-    throw;
   }
-  Deleting = false;
   if (next >= 0) {
     FocusRow(next);
     // The view may have moved the focus there already, without telling again.
