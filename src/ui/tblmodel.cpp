@@ -192,9 +192,7 @@ int TTblModel::FetchRows(int ACount) {
 }
 
 void TTblModel::GotoEnd() {
-  if (!HasMore()) return;
-  std::vector<TRow> batch = ReadBatch(std::numeric_limits<int>::max());
-  AppendRows(std::move(batch));
+  FetchRows(std::numeric_limits<int>::max());
 }
 
 bool TTblModel::canFetchMore(const QModelIndex& AParent) const {
