@@ -56,12 +56,11 @@ TFilterTreeType FilterConditionType(TFldType AFldType) {
 }
 
 void AddFormConditions(const TWinCtrlTree& ANode, TFilterTree& ARoot) {
-  const TFld* fld = ANode.CtrlTree ? ANode.CtrlTree->Fld() : nullptr;
+  TFld* fld = ANode.CtrlTree ? ANode.CtrlTree->Fld() : nullptr;
   if (fld && ANode.Modified()) {
     const Variant value = ANode.Value();
     if (value.isAssigned())
-      ARoot.AddSomeFilterTree(0, const_cast<TFld*>(fld), false, FilterConditionType(fld->FldType()),
-                              value);
+      ARoot.AddSomeFilterTree(0, fld, false, FilterConditionType(fld->FldType()), value);
   }
   for (int i = 0; i < ANode.Count(); ++i) AddFormConditions(*ANode.Items(i), ARoot);
 }
