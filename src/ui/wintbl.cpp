@@ -194,10 +194,12 @@ void TWinTbl::AfterInit() {
 
 void TWinTbl::Open() {
   const bool withParent = FGroupAttached || Tbl->ObjLink();
-  if (FGroupAttached)
-    Model->ParentFilter().RootFilterTree->SetFilterTreeType(FGroupId.isNull() ? fttEmpty
-                                                                              : fttEqual);
-  if (FGroupAttached) Model->ParentFilter().RootFilterTree->SetValue(FGroupId);
+  if (FGroupAttached) {
+    // No group shown: the records without a group.
+    TFilterTree& group = *Model->ParentFilter().RootFilterTree;
+    group.SetFilterTreeType(FGroupId.isNull() ? fttEmpty : fttEqual);
+    group.SetValue(FGroupId);
+  }
   Model->BatchSize =
       std::max(50, vt->viewport()->height() / vt->verticalHeader()->defaultSectionSize() + 1);
   FocusedRow = false;
