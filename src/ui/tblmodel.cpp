@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QMimeData>
 #include <QScopedValueRollback>
+#include <algorithm>
 #include <iterator>
 #include <limits>
 
@@ -98,6 +99,17 @@ void TTblModel::SetTbl(TTbl* ATbl) {
 TFldType TTblModel::ColumnFldType(int AColumn) const {
   const TFld* fld = FColumns.at(static_cast<std::size_t>(AColumn))->Fld();
   return fld ? fld->FldType() : ftNone;
+}
+
+bool TTblModel::SetColumnEditable(const TFld* AFld, bool AEditable) {
+  const auto column = std::find_if(FColumns.begin(), FColumns.end(),
+                                   [&](const TTblTree* ANode) { return ANode->Fld() == AFld; });
+  if (column == FColumns.end()) return false;
+  (*column)->Editable = AEditable;
+  // Editable cells look different.
+  const int c = static_cast<int>(column - FColumns.begin());
+  if (Count() > 0) emit dataChanged(index(0, c), index(Count() - 1, c));
+  return true;
 }
 
 int TTblModel::SelIndex(int AColumn) const {

@@ -46,6 +46,9 @@ class TTblModel : public QAbstractTableModel {
   const std::vector<TTblTree*>& Columns() const { return FColumns; }
   // Field type of a column (ftNone for a column without a field).
   TFldType ColumnFldType(int AColumn) const;
+  // Lets the cells of the first column showing AFld be edited, or no longer; answers whether
+  // there is such a column.
+  bool SetColumnEditable(const TFld* AFld, bool AEditable);
 
   // Builds the three statements, opens the select and fetches the first batch. With
   // AWithParent the parent filter restricts the rows.

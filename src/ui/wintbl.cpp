@@ -318,14 +318,7 @@ bool TWinTbl::CanAcc(TAcc AAcc) const {
 }
 
 bool TWinTbl::EditableColumn(const TFld* AFld, bool AEditable) {
-  for (int c = 0; c < Model->columnCount(); ++c) {
-    TTblTree* node = Model->Columns()[static_cast<std::size_t>(c)];
-    if (node->Fld() != AFld) continue;
-    node->Editable = AEditable;
-    if (Count() > 0) emit Model->dataChanged(Model->index(0, c), Model->index(Count() - 1, c));
-    return true;
-  }
-  return false;
+  return Model->SetColumnEditable(AFld, AEditable);
 }
 
 Variant TWinTbl::GetFirstChecked() {
