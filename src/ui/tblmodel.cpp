@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <algorithm>
 #include <iterator>
@@ -140,6 +141,7 @@ void TTblModel::Open(bool AWithParent) {
   FSelectSQL->SetParams(*FIBSQLSelect);
   const QScopedValueRollback changing(FNotifying, true);
   beginResetModel();
+  const auto reset = qScopeGuard([this] { endResetModel(); });
   FRows.clear();
   FBroken = false;
   FActive = false;
@@ -148,13 +150,11 @@ void TTblModel::Open(bool AWithParent) {
     FActive = true;
     FRows = ReadBatch(BatchSize);
   } catch (...) {
+    // A failed open leaves the grid closed and empty.
     FIBSQLSelect->Close();
     FActive = false;
-    FRows.clear();
-    endResetModel();
     throw;
   }
-  endResetModel();
 }
 
 void TTblModel::Close() {
