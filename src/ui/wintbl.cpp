@@ -394,16 +394,13 @@ bool TWinTbl::Add() {
   obj->CheckAdd();
   if (OnAddClick) OnAddClick();
   std::unique_ptr<TWinCard> card = CreateCard(true);
-  if (FGroupAttached) {
-    if (FGroupId.isNull())
-      card->InitDefaultValues(nullptr, Variant::Null());
-    else
-      card->InitDefaultValues(obj->GetObjTreeLink(), FGroupId);
-  } else if (Tbl->ObjLink()) {
+  // The new record belongs to the group shown, or to the parent record of a detail grid.
+  if (FGroupAttached && !FGroupId.isNull())
+    card->InitDefaultValues(obj->GetObjTreeLink(), FGroupId);
+  else if (!FGroupAttached && Tbl->ObjLink())
     card->InitDefaultValues(Tbl->ObjLink(), ParentId());
-  } else {
+  else
     card->InitDefaultValues(nullptr, Variant::Null());
-  }
   card->OnCardChange = [this](int AId, bool ANew) { CardChange(AId, ANew); };
   const bool ok = card->ShowModalCard() == mrOk;
   if (ok && OnChangeData) OnChangeData(this);
