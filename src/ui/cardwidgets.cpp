@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QLocale>
+#include <QScopedValueRollback>
 
 namespace {
 
@@ -48,12 +49,13 @@ Variant TDateBox::Value() const {
 }
 
 void TDateBox::SetValue(const Variant& AValue) {
+  // Converted first: a value that is no date raises with the box as it was and still listening.
+  const QDate date = AValue.isNull() ? kNoDate : AValue.toDate();
   const Variant old = Value();
   {
-    FUpdating = true;
+    const QScopedValueRollback<bool> updating(FUpdating, true);
     Check->setChecked(!AValue.isNull());
-    Date->setDate(AValue.isNull() ? kNoDate : AValue.toDate());
-    FUpdating = false;
+    Date->setDate(date);
   }
   if (Value() != old) emit Changed();
 }

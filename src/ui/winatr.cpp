@@ -21,9 +21,19 @@ QString CtrlName(TCtrlTree* ACtrlTree) {
   return DB->CtrlTreeTypeToCapt(ACtrlTree->CtrlTreeType());
 }
 
+// Runs AAction on ANode and its subtree in child order; nothing for no node.
 void ForEach(TWinCtrlTree* ANode, const std::function<void(TWinCtrlTree&)>& AAction) {
+  if (!ANode) return;
   AAction(*ANode);
   for (int i = 0; i < ANode->Count(); ++i) ForEach(ANode->Items(i), AAction);
+}
+
+// The first node of ANode's subtree, in the same order, that matches; none for no node.
+TWinCtrlTree* FindIn(TWinCtrlTree* ANode, const std::function<bool(const TWinCtrlTree&)>& AMatch) {
+  if (!ANode || AMatch(*ANode)) return ANode;
+  for (int i = 0; i < ANode->Count(); ++i)
+    if (TWinCtrlTree* hit = FindIn(ANode->Items(i), AMatch)) return hit;
+  return nullptr;
 }
 
 }  // namespace
@@ -84,14 +94,7 @@ void TWinAtr::DeleteWinCtrlTree(TWinCtrlTree* AWinCtrlTree) {
 }
 
 TWinCtrlTree* TWinAtr::Find(const std::function<bool(const TWinCtrlTree&)>& AMatch) const {
-  if (!RootWinCtrlTree) return nullptr;
-  std::function<TWinCtrlTree*(TWinCtrlTree*)> walk = [&](TWinCtrlTree* ANode) -> TWinCtrlTree* {
-    if (AMatch(*ANode)) return ANode;
-    for (int i = 0; i < ANode->Count(); ++i)
-      if (TWinCtrlTree* hit = walk(ANode->Items(i))) return hit;
-    return nullptr;
-  };
-  return walk(RootWinCtrlTree.get());
+  return FindIn(RootWinCtrlTree.get(), AMatch);
 }
 
 TWinCtrlTree* TWinAtr::GetWinCtrlTreeByCtrlTree(const TCtrlTree* ACtrlTree) const {
@@ -165,14 +168,12 @@ bool TWinAtr::Modified() const {
 }
 
 void TWinAtr::ClearValues() {
-  if (!RootWinCtrlTree) return;
   ForEach(RootWinCtrlTree.get(), [](TWinCtrlTree& W) {
     if (W.CtrlTree->Fld() && !W.CtrlTree->Fld()->Virt()) W.SetValue(Variant::Null());
   });
 }
 
 void TWinAtr::DisableNotFilterFields() {
-  if (!RootWinCtrlTree) return;
   ForEach(RootWinCtrlTree.get(), [](TWinCtrlTree& W) {
     TFld* fld = W.CtrlTree->Fld();
     if (fld && (fld->Virt() || fld->Field() == QLatin1String("DEP_ID_AGR") ||
@@ -186,10 +187,8 @@ void TWinAtr::RefreshArgFlieds() {
 }
 
 void TWinAtr::SetAllowGrayed(bool AValue) {
-  if (!RootWinCtrlTree) return;
-  ForEach(RootWinCtrlTree.get(), [AValue](TWinCtrlTree& W) {
-    if (W.CtrlTree->CtrlTreeType() == ctCheckBx) W.SetAllowGrayed(AValue);
-  });
+  // Controls other than check boxes ignore it.
+  ForEach(RootWinCtrlTree.get(), [AValue](TWinCtrlTree& W) { W.SetAllowGrayed(AValue); });
 }
 
 std::unique_ptr<TWinCtrlTree> TWinAtrUsr::CreateWinCtrlTree(QObject* AOwner, QWidget* AParent,

@@ -134,10 +134,7 @@ void TWinCard::resizeEvent(QResizeEvent* AEvent) {
   if (isWindow()) {
     const int b = WinBotBtns->Height();
     const QSize snapped(SnapCardWidth(0, width()), SnapCardHeight(0, height(), b, Sp != nullptr));
-    if (snapped != size() && snapped.width() > 0 && snapped.height() > b) {
-      resize(snapped);
-      return;
-    }
+    if (snapped != size() && snapped.width() > 0 && snapped.height() > b) resize(snapped);
   }
 }
 

@@ -77,11 +77,10 @@ class TSelectKeyFilter : public QObject {
       : QObject(AEdit), FHandler(std::move(AHandler)) {
     AEdit->installEventFilter(this);
   }
-  bool Enabled = true;
 
  protected:
   bool eventFilter(QObject*, QEvent* AEvent) override {
-    if (AEvent->type() != QEvent::KeyPress || !Enabled) return false;
+    if (AEvent->type() != QEvent::KeyPress) return false;
     auto* key = static_cast<QKeyEvent*>(AEvent);
     if (key->key() != Qt::Key_F2 || key->modifiers() != Qt::NoModifier) return false;
     Guarded(FHandler)();
@@ -98,10 +97,11 @@ int CtrlCoord(const Variant& AValue) {
   return static_cast<int>(AValue.toInt());
 }
 
-TWinCtrlTree::TWinCtrlTree(QObject* AOwner, QWidget* AParent, TCtrlTree* ACtrlTree)
+// The controls belong to the form through AParent; the owner only names the window.
+TWinCtrlTree::TWinCtrlTree(QObject*, QWidget* AParent, TCtrlTree* ACtrlTree)
     : CtrlTree(ACtrlTree), FType(ACtrlTree->CtrlTreeType()) {
-  CreateControl(AOwner, AParent);
-  Place(AParent);
+  CreateControl(AParent);
+  Place();
   if (CtrlTree->HasLabel()) CreateLabel(AParent);
 }
 
@@ -111,7 +111,7 @@ TWinCtrlTree::~TWinCtrlTree() {
   FItems.clear();
 }
 
-void TWinCtrlTree::CreateControl(QObject*, QWidget* AParent) {
+void TWinCtrlTree::CreateControl(QWidget* AParent) {
   auto changed = [this] { OnWinControlChange(); };
   switch (FType) {
     case ctNone:
@@ -185,7 +185,7 @@ void TWinCtrlTree::CreateControl(QObject*, QWidget* AParent) {
   WinControl->setObjectName(CtrlTree->Fld() ? CtrlTree->Fld()->Field() : CtrlTree->SId());
 }
 
-void TWinCtrlTree::Place(QWidget*) {
+void TWinCtrlTree::Place() {
   switch (FType) {
     case ctRoot:
     case ctTabSheet:
@@ -391,14 +391,12 @@ void TWinCtrlTree::OnWinControlChange() {
     return;
   }
   if (AtrItem->ChangeType != TChangeType::ctNone) return;
-  AtrItem->ChangeType = TChangeType::ctWinCtrlTree;
-  try {
+  {
+    // The attribute does not echo the value back into this control.
+    AtrItem->ChangeType = TChangeType::ctWinCtrlTree;
+    const auto restore = qScopeGuard([this] { AtrItem->ChangeType = TChangeType::ctNone; });
     AtrItem->SetValue(GetValue());
-  } catch (...) {
-    AtrItem->ChangeType = TChangeType::ctNone;
-    throw;
   }
-  AtrItem->ChangeType = TChangeType::ctNone;
   if (OnChange) OnChange(this);
 }
 
@@ -414,12 +412,10 @@ void TWinCtrlTree::SetFocus() {
 
 void TWinCtrlTree::OnSelectKey(std::function<void()> AHandler) {
   if (FButton) Keep(QObject::connect(FButton, &QAction::triggered, FButton, Guarded(AHandler)));
-  if (QLineEdit* edit = Edit()) {
-    auto* filter = new TSelectKeyFilter(edit, [this, AHandler] {
+  if (QLineEdit* edit = Edit())
+    new TSelectKeyFilter(edit, [this, AHandler] {
       if (!FReadOnly) AHandler();
     });
-    Q_UNUSED(filter);
-  }
 }
 
 TWinCtrlTreeObj::TWinCtrlTreeObj(QObject* AOwner, QWidget* AParent, TCtrlTree* ACtrlTree)

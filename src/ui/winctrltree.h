@@ -82,8 +82,8 @@ class TWinCtrlTree {
   void OnSelectKey(std::function<void()> AHandler);
 
  private:
-  void CreateControl(QObject* AOwner, QWidget* AParent);
-  void Place(QWidget* AParent);
+  void CreateControl(QWidget* AParent);
+  void Place();
   void CreateLabel(QWidget* AParent);
 
   TCtrlType FType;

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "cardtest.h"
+#include "db/errors.h"
 #include "db/uihooks.h"
 #include "layouts/card.h"
 #include "meta/obj.h"
@@ -158,6 +159,17 @@ TEST_F(AllControls, ACheckBoxShowsNullGrayedButTheUserOnlyChecksAndUnchecks) {
   EXPECT_EQ(w->GetValue(), Variant(false));
   box->click();
   EXPECT_TRUE(w->GetValue().isNull());
+}
+
+TEST_F(AllControls, AValueThatIsNoDateRaisesAndTheDateStillHearsTheUser) {
+  TWinCtrlTree* w = Node(ctDateEdit);
+  w->SetValue(QDate(2024, 2, 29));
+  EXPECT_THROW(w->SetValue(Variant("не дата")), EVariantError);
+  EXPECT_EQ(w->GetValue(), Variant(QDate(2024, 2, 29)));
+  w->SetModified(false);
+  w->WinControl->findChild<QDateEdit*>()->setDate(QDate(2024, 3, 1));
+  EXPECT_TRUE(w->Modified());
+  EXPECT_EQ(w->GetValue(), Variant(QDate(2024, 3, 1)));
 }
 
 TEST_F(AllControls, FocusActivatesTheSheetOfTheControl) {
