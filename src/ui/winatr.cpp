@@ -83,7 +83,10 @@ TWinCtrlTree* TWinAtr::CreateControls(TWinCtrlTree* AParentWinCtrlTree, TCtrlTre
 }
 
 void TWinAtr::DeleteWinCtrlTree(TWinCtrlTree* AWinCtrlTree) {
-  if (AWinCtrlTree->AtrItem) AWinCtrlTree->AtrItem->OnChangeForWinCtrlTree = nullptr;
+  // The whole subtree goes: no attribute may call back into its nodes.
+  ForEach(AWinCtrlTree, [](TWinCtrlTree& W) {
+    if (W.AtrItem) W.AtrItem->OnChangeForWinCtrlTree = nullptr;
+  });
   if (AWinCtrlTree->WinControl && AWinCtrlTree->WinControl != Parent)
     delete AWinCtrlTree->WinControl.data();
   delete AWinCtrlTree->LabelControl.data();

@@ -182,6 +182,23 @@ TEST_F(AllControls, FocusActivatesTheSheetOfTheControl) {
   EXPECT_EQ(Form.focusWidget(), inner->WinControl);
 }
 
+TEST_F(CardTest, DeletingAPageControlUnbindsTheFieldsOnItsSheets) {
+  QWidget form;
+  TCard def(Obj("FLD"));
+  TCtrlTree* pages = AddNode(def, nullptr, ctPageControl, nullptr, 8);
+  TCtrlTree* sheet = AddNode(def, pages, ctTabSheet, nullptr, 0, "Главная");
+  AddNode(def, sheet, ctEditInt, "FLD_SIZE", 8);
+  TWinAtr panel(&form, &form);
+  panel.Init(&def);
+  TAtrItem* item = panel.Atr->GetByField("FLD_SIZE");
+  ASSERT_TRUE(item->OnChangeForWinCtrlTree);
+  panel.DeleteWinCtrlTree(panel.GetWinCtrlTreeByCtrlTree(pages));
+  EXPECT_EQ(panel.GetWinCtrlTreeByField("FLD_SIZE"), nullptr);
+  EXPECT_FALSE(item->OnChangeForWinCtrlTree);
+  item->SetValue(5);
+  EXPECT_EQ(item->Value(), Variant(5));
+}
+
 TEST_F(CardTest, NullCoordinatesFailTheCardNamingControlAndCard) {
   QWidget form;
   TCard card(Obj("DEAL"));
