@@ -246,8 +246,8 @@ void TWinTbl::EnableButtons() {
 
 void TWinTbl::EnableAddBtn() {
   TObj* obj = Obj();
-  if (!obj->Meta()) obj->ReadAcc();
-  WinToolBar->GetByBtnType(btAdd)->SetEnabled(MayAdd(*obj));
+  if (obj && !obj->Meta()) obj->ReadAcc();
+  WinToolBar->GetByBtnType(btAdd)->SetEnabled(obj && MayAdd(*obj));
 }
 
 int TWinTbl::FocusedIndex() const {
