@@ -172,6 +172,8 @@ void TCard::SaveCard() {
 }
 
 void TCard::SaveTree() {
+  // An empty tree inserts no row the record editor would refuse: the delete is judged here.
+  CheckRowsAcc(*DB->ObjList->GetObjByTable(QStringLiteral("CTRLTREE")), aFull);
   IBSQLC->SetSql(QStringLiteral("delete from CTRLTREE where CARD_ID = ") + QString::number(Id()));
   IBSQLC->ExecQuery();
   if (RootCtrlTree)

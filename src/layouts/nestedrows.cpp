@@ -21,3 +21,11 @@ qint64 ReserveKeys(const TObj& AObj, int ACount) {
         {AObj.PKFld->Field()});
   return last - ACount + 1;
 }
+
+void CheckRowsAcc(const TObj& AObj, TAcc AAcc) {
+  if (AObj.CanAccMeta(AAcc)) return;
+  RaiseExceptionPosFmt(
+      AAcc == aFull ? QStringLiteral("У вас нет доступа удалить эту запись объекта \"%s\".")
+                    : QStringLiteral("У вас нет доступа редактировать эту запись объекта \"%s\"."),
+      {AObj.Capt()});
+}

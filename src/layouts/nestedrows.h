@@ -11,6 +11,11 @@
 // Takes ACount values of AObj's key sequence at once; answers the first of them.
 qint64 ReserveKeys(const TObj& AObj, int ACount);
 
+// Raises what a window says when the user may not change (aEdit) or delete (aFull) rows of
+// AObj. The rows written outside a record editor (groups of a hierarchy, a card's controls, a
+// layout's columns) carry no owner: the catalogue's rule decides, as for the editor.
+void CheckRowsAcc(const TObj& AObj, TAcc AAcc);
+
 // Stores a catalogue tree that belongs to one owner row (a card's controls, a layout's
 // columns) on the caller's write transaction: one new row of ATable per node in pre-order, with
 // consecutive bounds from 1 and a new key. The nodes take their bounds and keys only after every

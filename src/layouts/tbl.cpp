@@ -147,6 +147,8 @@ void TTbl::ComputeLongCapts(TTblTree& ARoot) {
 }
 
 void TTbl::SaveTree() {
+  // An empty tree inserts no row the record editor would refuse: the delete is judged here.
+  CheckRowsAcc(*DB->ObjList->GetObjByTable(QStringLiteral("TBLTREE")), aFull);
   IBSQLC->SetSql(QStringLiteral("delete from TBLTREE where TBL_ID = ") + QString::number(Id()));
   IBSQLC->ExecQuery();
   if (!TblTree) return;

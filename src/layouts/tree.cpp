@@ -9,6 +9,7 @@
 #include "db/format.h"
 #include "db/tdb.h"
 #include "db/utils.h"
+#include "layouts/nestedrows.h"
 #include "meta/obj.h"
 #include "records/atr.h"
 #include "records/writebracket.h"
@@ -158,6 +159,9 @@ TTreeItem* TTree::Add(TTreeItem* AParentTreeItem, std::unique_ptr<TTreeItem> ANe
 }
 
 void TTree::Update(TTreeItem* ATreeItem) {
+  // Whoever may not edit the hierarchy finds its commands disabled; a direct call is refused
+  // the same.
+  CheckRowsAcc(*FObj, aEdit);
   TWriteBracket bracket;
   CheckStored(nullptr);
   const QString name = FldCapt->Field(), key = FldPK->Field();
@@ -172,6 +176,7 @@ void TTree::Update(TTreeItem* ATreeItem) {
 void TTree::Delete(TTreeItem* ATreeItem) {
   if (!ATreeItem->Parent)
     RaiseExceptionPos(QStringLiteral("TTree.Delete: Корень дерева удалить нельзя."));
+  CheckRowsAcc(*FObj, aFull);
   TWriteBracket bracket;
   CheckStored(nullptr);
   if (OnBeforeDelete) OnBeforeDelete(ATreeItem);

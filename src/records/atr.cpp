@@ -13,6 +13,17 @@
 #include "sql/filter.h"
 #include "sql/sqlbuilder.h"
 
+namespace {
+
+// What the grid says when a card is asked for a record the user may only see listed.
+[[noreturn]] void RaiseNoReadCard(const TObj& AObj) {
+  RaiseExceptionPosFmt(
+      QStringLiteral("У вас нет доступа видеть карточку этой записи объекта \"%s\"."),
+      {AObj.Capt()});
+}
+
+}  // namespace
+
 TAtr::TAtr()
     : SQL(std::make_unique<TSQL>()),
       FCurrRateTable(std::make_unique<TCurrRateTable>()),
@@ -117,7 +128,16 @@ void TAtr::LoadRow(bool AAggregatesOnly, const char* AMethod) {
     RaiseExceptionPosFmt(
         QStringLiteral("TAtr.%s: Запись объекта \"%s\" с кодом \"%d\" не найдена."),
         {QString::fromLatin1(AMethod), FObj->Capt(), PKFilter->RootFilterTree->Value()});
+  const Variant own = FAccOwn, grp = FAccGrp, usr = FAccUsr;
   TakeAccValues();
+  // A record the user may only see in a list: nothing of it reaches the editor, which keeps
+  // the rights of the record it had.
+  if (!AAggregatesOnly && !CanAcc(aReadCard)) {
+    FAccOwn = own;
+    FAccGrp = grp;
+    FAccUsr = usr;
+    RaiseNoReadCard(*FObj);
+  }
   for (std::size_t i = 0; i < FItems.size(); ++i) {
     // Nor does a password typed before stay with the record loaded now.
     if (!AAggregatesOnly && FItems[i]->Fld->Secret()) FItems[i]->InitValue(Variant::Null(), false);
@@ -139,6 +159,7 @@ void TAtr::SetRecId(int AId) {
     LoadRow(false, "SetRecId");
   } else {
     FAccOwn = FAccGrp = FAccUsr = Variant::Null();
+    if (!CanAcc(aReadCard)) RaiseNoReadCard(*FObj);
   }
   restoreKey.dismiss();
   SetModifiedFalse();

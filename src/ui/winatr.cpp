@@ -36,6 +36,17 @@ TWinCtrlTree* FindIn(TWinCtrlTree* ANode, const std::function<bool(const TWinCtr
   return nullptr;
 }
 
+// A new record's reference to the record it is a detail of is read-only while adding because
+// the detail grid fills it in. A top-level window fills in nothing: there the user chooses it.
+bool ParentToChoose(const TAtr& AAtr, const TFld* AFld) {
+  if (!AFld || !AAtr.New) return false;
+  const TObjLink* link = AAtr.Obj()->ParentList.GetByFld(AFld);
+  // The group of a record comes from the group tree.
+  if (!link || !link->Det() || link->ParentObj()->Tree()) return false;
+  const TAtrItem* item = AAtr.GetByFld(AFld);
+  return item && item->Value().isNull();
+}
+
 }  // namespace
 
 // The record editor is made in Init: a constructor cannot reach the subclasses' factory.
@@ -162,7 +173,8 @@ void TWinAtr::ApplyReadOnly() {
   const bool canEdit = isNew || Atr->CanAcc(aEdit);
   ForEach(RootWinCtrlTree.get(), [&](TWinCtrlTree& W) {
     if (&W == RootWinCtrlTree.get()) return;
-    W.SetReadOnly(isNew ? W.CtrlTree->ROAdd() : (W.CtrlTree->ROEdt() || !canEdit));
+    W.SetReadOnly(isNew ? W.CtrlTree->ROAdd() && !ParentToChoose(*Atr, W.CtrlTree->Fld())
+                        : (W.CtrlTree->ROEdt() || !canEdit));
   });
 }
 

@@ -14,6 +14,7 @@
 #include "layouts/card.h"
 #include "layouts/tbl.h"
 #include "meta/obj.h"
+#include "meta/uoa.h"
 #include "records/atr.h"
 #include "records/atritem.h"
 #include "records/writebracket.h"
@@ -53,6 +54,11 @@ TFilterTreeType FilterConditionType(TFldType AFldType) {
     default:
       RaiseExceptionPos(QStringLiteral("TWinTbl.btFilterClick: Неизвестный тип поля."));
   }
+}
+
+// Whether the user may add records of AObj, by the settings read last.
+bool MayAdd(const TObj& AObj) {
+  return AObj.Meta() ? AObj.CanAccMeta(aFull) : AObj.UOA()->AddNew();
 }
 
 void AddFormConditions(const TWinCtrlTree& ANode, TFilterTree& ARoot) {
@@ -227,15 +233,21 @@ void TWinTbl::SetFocus() {
 
 void TWinTbl::EnableButtons() {
   const bool active = Model->Active();
-  for (TBtnType type : {btAdd, btReopen, btFilter, btClose})
+  for (TBtnType type : {btReopen, btFilter, btClose})
     WinToolBar->GetByBtnType(type)->SetEnabled(active);
   const bool record = !RecId().isNull();
   WinToolBar->GetByBtnType(btEdit)->SetEnabled(record);
-  WinToolBar->GetByBtnType(btDel)->SetEnabled(record);
+  // Commands the user's rights forbid are not offered; the open select read the settings.
+  const TObj* obj = active || record ? Obj() : nullptr;
+  WinToolBar->GetByBtnType(btAdd)->SetEnabled(active && MayAdd(*obj));
+  WinToolBar->GetByBtnType(btDel)->SetEnabled(
+      record && (obj->Meta() ? obj->CanAccMeta(aFull) : CanAcc(aFull)));
 }
 
 void TWinTbl::EnableAddBtn() {
-  WinToolBar->GetByBtnType(btAdd)->SetEnabled(true);
+  TObj* obj = Obj();
+  if (obj && !obj->Meta()) obj->ReadAcc();
+  WinToolBar->GetByBtnType(btAdd)->SetEnabled(obj && MayAdd(*obj));
 }
 
 int TWinTbl::FocusedIndex() const {

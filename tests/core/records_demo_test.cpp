@@ -227,13 +227,16 @@ TEST_F(DemoRecords, AManagerChangesHisOwnDealsAndOnlyListsTheHeadsClients) {
   // A client of a head of sales is listed to him, not opened or changed.
   const int theirClient =
       VarAsInt(Scalar("select min(CLIENT_ID) from CLIENT where USR_ID = :0", {sokolova}));
+  const Variant city = Scalar("select CLIENT_CITY from CLIENT where CLIENT_ID = :0", {theirClient});
   auto client = Editor("CLIENT");
-  client->SetRecId(theirClient);
-  EXPECT_TRUE(client->CanAcc(aReadTable));
+  EXPECT_EQ(ErrorOf([&] { client->SetRecId(theirClient); }),
+            "У вас нет доступа видеть карточку этой записи объекта \"Клиент\".");
+  EXPECT_TRUE(V(*client, "CLIENT_NAME").isNull());
   EXPECT_FALSE(client->CanAcc(aReadCard));
   client->GetByField("CLIENT_CITY")->SetValue("Тверь");
   EXPECT_EQ(ErrorOf([&] { Commit(*client); }),
             "У вас нет доступа редактировать эту запись объекта \"Клиент\".");
+  EXPECT_EQ(Scalar("select CLIENT_CITY from CLIENT where CLIENT_ID = :0", {theirClient}), city);
   // Their deals are hidden from him altogether.
   const int theirDeal =
       VarAsInt(Scalar("select min(DEAL_ID) from DEAL where USR_ID = :0", {sokolova}));

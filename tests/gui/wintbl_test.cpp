@@ -10,6 +10,7 @@
 #include "meta/obj.h"
 #include "sql/filter.h"
 #include "sql/sqlbuilder.h"
+#include "support/expect.h"
 #include "ui/application.h"
 #include "ui/tblmodel.h"
 #include "ui/winatr.h"
@@ -286,16 +287,20 @@ TEST_F(WinTblTest, AManagerIsRefusedOthersRecordsWithTheExactMessages) {
   ASSERT_EQ(Focused(), other);
   EXPECT_FALSE(Grid->CanAcc(aReadCard));
   EXPECT_FALSE(Grid->CanDrag());
+  // Deleting is not offered, so its key does nothing; asked all the same, the grid refuses.
+  EXPECT_FALSE(Btn(btDel)->isEnabled());
   ModalScript script;
   const QString capt = Obj("CLIENT")->Capt();
-  script.Then(ErrorBox("У вас нет доступа видеть карточку этой записи объекта \"" + capt + "\"."))
-      .Then(ErrorBox("У вас нет доступа удалить эту запись объекта \"" + capt + "\"."));
+  script.Then(ErrorBox("У вас нет доступа видеть карточку этой записи объекта \"" + capt + "\"."));
   Key(Qt::Key_F2);
   Key(Qt::Key_Delete);
   EXPECT_EQ(script.Pending(), 0);
+  EXPECT_EQ(ErrorOf([&] { Grid->btDelClick(); }),
+            "У вас нет доступа удалить эту запись объекта \"" + capt + "\".");
   EXPECT_EQ(Focused(), other);
   Grid->SetRecId(Grid->Model->RecIdAt(own));
   EXPECT_TRUE(Grid->CanAcc(aFull));
+  EXPECT_TRUE(Btn(btDel)->isEnabled());
   EXPECT_TRUE(Grid->CanDrag());
 }
 

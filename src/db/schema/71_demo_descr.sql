@@ -117,8 +117,9 @@ execute procedure INIT_SET('DEALPROD', 'DEALPROD_PAID', 'FLD_ID_AGR', INIT_FLD_I
 execute procedure INIT_SET('DEALPROD', 'DEALPROD_SHPD', 'DEP_ID_AGR', INIT_DEP_ID('PRODSHIP', 'DEALPROD_ID'));
 execute procedure INIT_SET('DEALPROD', 'DEALPROD_SHPD', 'FLD_ID_AGR', INIT_FLD_ID('PRODSHIP', 'PRODSHIP_CNT'));
 
--- Flags. Sums kept by triggers, the reference to the record a detail was added under, and the
--- group of a product (set by the group tree) are never typed. Bounds are kept by the program.
+-- Flags. Sums kept by triggers, the reference to the record a detail was added under (chosen on
+-- the card only when the detail is added in a window of its own), and the group of a product
+-- (set by the group tree) are never typed. Bounds are kept by the program.
 execute procedure INIT_SET('DEAL', 'DEAL_SUM,DEAL_PAID', 'FLD_ROADDACC', 1);
 execute procedure INIT_SET('DEAL', 'DEAL_SUM,DEAL_PAID', 'FLD_ROEDTACC', 1);
 execute procedure INIT_SET('DEALPROD', 'DEAL_ID,DEALPROD_PAID,DEALPROD_SHPD', 'FLD_ROADDACC', 1);
