@@ -246,8 +246,10 @@ namespace {
 
 // Reads record AId of AObj as the current user's select of AObj lists it; false when the record
 // is hidden from the user or gone. AValues receives the row's access values.
-bool ReadVisible(TObj& AObj, const Variant& AId, TAccValues* AValues) {
+// With ANoAcc, whether the record is there at all.
+bool ReadVisible(TObj& AObj, const Variant& AId, TAccValues* AValues, bool ANoAcc = false) {
   TSQL sql;
+  sql.NoAcc = ANoAcc;
   sql.SetObj(&AObj);
   sql.AddFld(AObj.PKFld);
   TFilter key;
@@ -277,7 +279,8 @@ void TAtr::CheckRefs() const {
     // Catalogue rows carry no rights: every user reads them.
     TObj* target = fld.FKObj();
     if (!target || target->Meta()) continue;
-    if (!ReadVisible(*target, value, nullptr))
+    // A record that is not there at all is the foreign key's to refuse, in the engine's words.
+    if (!ReadVisible(*target, value, nullptr) && ReadVisible(*target, value, nullptr, true))
       throw ECheckFldException::CreateFmtAtrItem(
           QStringLiteral("Невозможно сохранить запись объекта \"%s\": запись, указанная в поле "
                          "\"%s\", вам недоступна."),
@@ -295,9 +298,9 @@ void TAtr::CheckAccParent() const {
   if (!New && (!item->Modified || item->Value() == item->OldValue())) return;
   TAccValues values;
   TObj* first = path[0]->FKObj();
-  // A hidden or missing record is refused by CheckRefs; without one the row is judged as under
-  // a record without owner.
-  if (!item->Value().isNull() && first) ReadVisible(*first, item->Value(), &values);
+  // A hidden record was refused by CheckRefs, a missing one is the foreign key's; without one
+  // the row is judged as under a record without owner.
+  if (!item->Value().isNull() && first && !ReadVisible(*first, item->Value(), &values)) return;
   const bool open = first == parent ? parent->CanAcc(values.Own, values.Grp, values.Usr, aReadCard)
                                     : parent->CanAcc(values.ParentOwn, values.ParentGrp,
                                                      values.ParentUsr, aReadCard);
