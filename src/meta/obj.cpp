@@ -1,6 +1,7 @@
 #include "meta/obj.h"
 
 #include <QStringList>
+#include <algorithm>
 
 #include "db/format.h"
 #include "db/tdb.h"
@@ -375,6 +376,44 @@ bool TObj::CanAcc(const Variant& AOwn, const Variant& AGrp, const Variant& AUsr,
   else
     level = DB->CodeToAcc(AGrp);
   return AAcc <= level;
+}
+
+TObjLink* TObj::GetMainDetLink() const {
+  TObjLink* only = nullptr;
+  int details = 0;
+  for (TObjLink* link : ParentList) {
+    if (!link->Det()) continue;
+    if (link->MainDep()) return link;
+    only = link;
+    ++details;
+  }
+  return details == 1 ? only : nullptr;
+}
+
+TObj* TObj::GetAccParent(TFldList* APath) const {
+  if (APath) APath->Clear();
+  if (Meta() || GetAccFld()) return nullptr;
+  TObjLink* link = GetMainDetLink();
+  // A catalogue may link its objects in a ring; no chain is longer than the object list.
+  for (int steps = 0; link && steps < DB->ObjList->Count(); ++steps) {
+    TObj* parent = link->ParentObj();
+    if (!parent || !link->ChildFld() || parent->Meta()) break;
+    if (APath) APath->Add(link->ChildFld());
+    if (parent->GetAccFld()) return parent;
+    link = parent->GetMainDetLink();
+  }
+  if (APath) APath->Clear();
+  return nullptr;
+}
+
+bool TObj::CanAccRow(const TAccValues& AValues, TAcc AAcc) const {
+  if (TObj* parent = GetAccParent()) {
+    // Listing needs the parent record listed; anything more needs it open.
+    const TAcc needed = std::min(AAcc, aReadCard);
+    if (!parent->CanAcc(AValues.ParentOwn, AValues.ParentGrp, AValues.ParentUsr, needed))
+      return false;
+  }
+  return CanAcc(AValues.Own, AValues.Grp, AValues.Usr, AAcc);
 }
 
 bool TFld::Secret() const {

@@ -20,6 +20,14 @@ class TUOA;
 class TTemplFldList;
 class TObjValue;
 
+// The access values a select delivers with a row (null where it has no such column): the
+// record's owner and the levels of the matching UGA and UUA rows, and the same of the record
+// whose rights the row follows (TObj::GetAccParent).
+struct TAccValues {
+  Variant Own = Variant::Null(), Grp = Variant::Null(), Usr = Variant::Null();
+  Variant ParentOwn = Variant::Null(), ParentGrp = Variant::Null(), ParentUsr = Variant::Null();
+};
+
 // Fields of an object (owning) or a path of reference fields (referring).
 class TFldList : public TPtrList<TFld> {
  public:
@@ -189,6 +197,18 @@ class TObj : public TSObj {
   void ReadAcc();
   TFld* GetAccFld() const;
   bool CanAcc(const Variant& AOwn, const Variant& AGrp, const Variant& AUsr, TAcc AAcc) const;
+  // The link a detail object's rows belong to their parent by: the main detail link, or the
+  // only detail link when none is marked main; null when there is none.
+  TObjLink* GetMainDetLink() const;
+  // Lines, payments and shipments have no owner of their own: their rights follow the first
+  // object with an access field up their main detail links (the deal). Null when the object
+  // has an access field itself, is a catalogue object, or its chain reaches no access field.
+  // APath, when given, receives the reference fields from this object to that one.
+  TObj* GetAccParent(TFldList* APath = nullptr) const;
+  // CanAcc for a row with the access values its select delivered: for an object whose rights
+  // follow a parent record, that record must be visible for the row to be listed and may be
+  // opened for anything more; within that the object's own level decides.
+  bool CanAccRow(const TAccValues& AValues, TAcc AAcc) const;
   // The rows of a catalogue object carry no rights: every user reads them, only administrators
   // add, change or delete them (the summary tables excepted, which every user keeps).
   bool CanAccMeta(TAcc AAcc) const;

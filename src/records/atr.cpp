@@ -114,10 +114,7 @@ bool TAtr::PrepareSelect(bool AAggregatesOnly) {
 }
 
 void TAtr::TakeAccValues() {
-  auto column = [&](int AIndex) { return AIndex < 0 ? Variant::Null() : IBSQLS->Field(AIndex); };
-  FAccOwn = column(SQL->OwnSQLFldIndex);
-  FAccGrp = column(SQL->GrpAccSQLFldIndex);
-  FAccUsr = column(SQL->UsrAccSQLFldIndex);
+  FAcc = SQL->AccValues([&](int AIndex) { return IBSQLS->Field(AIndex); });
 }
 
 void TAtr::LoadRow(bool AAggregatesOnly, const char* AMethod) {
@@ -128,14 +125,12 @@ void TAtr::LoadRow(bool AAggregatesOnly, const char* AMethod) {
     RaiseExceptionPosFmt(
         QStringLiteral("TAtr.%s: Запись объекта \"%s\" с кодом \"%d\" не найдена."),
         {QString::fromLatin1(AMethod), FObj->Capt(), PKFilter->RootFilterTree->Value()});
-  const Variant own = FAccOwn, grp = FAccGrp, usr = FAccUsr;
+  const TAccValues previous = FAcc;
   TakeAccValues();
   // A record the user may only see in a list: nothing of it reaches the editor, which keeps
   // the rights of the record it had.
   if (!AAggregatesOnly && !CanAcc(aReadCard)) {
-    FAccOwn = own;
-    FAccGrp = grp;
-    FAccUsr = usr;
+    FAcc = previous;
     RaiseNoReadCard(*FObj);
   }
   for (std::size_t i = 0; i < FItems.size(); ++i) {
@@ -158,8 +153,12 @@ void TAtr::SetRecId(int AId) {
   if (PrepareSelect(false)) {
     LoadRow(false, "SetRecId");
   } else {
-    FAccOwn = FAccGrp = FAccUsr = Variant::Null();
-    if (!CanAcc(aReadCard)) RaiseNoReadCard(*FObj);
+    const TAccValues previous = FAcc;
+    FAcc = TAccValues();
+    if (!CanAcc(aReadCard)) {
+      FAcc = previous;
+      RaiseNoReadCard(*FObj);
+    }
   }
   restoreKey.dismiss();
   SetModifiedFalse();
@@ -169,15 +168,15 @@ void TAtr::SetRecId(int AId) {
 
 void TAtr::ReadAccValues() {
   if (!FObj) RaiseExceptionPos(QStringLiteral("TAtr.ReadAccValues: Объект не указан."));
-  FAccOwn = FAccGrp = FAccUsr = Variant::Null();
+  FAcc = TAccValues();
   if (FObj->Meta()) return;
   SQL->NoAcc = false;
   SQL->SkipReadAcc = false;
   SQL->SetObj(FObj);
   PKFilter->RootFilterTree->SetValue(FRecId);
   SQL->AddFilter(PKFilter.get());
-  // Without an access field every record is judged alike.
-  if (SQL->OwnSQLFldIndex < 0) return;
+  // Without an access field of its own or of a parent every record is judged alike.
+  if (SQL->OwnSQLFldIndex < 0 && SQL->ParentOwnSQLFldIndex < 0) return;
   SetStatementText(*IBSQLS, SQL->GetSelectSQL());
   fb::CloseOnExit closer(*IBSQLS);
   SQL->SetParams(*IBSQLS);
@@ -266,9 +265,78 @@ void TAtr::CheckCatalogueText(const QString& AAction) const {
   }
 }
 
+namespace {
+
+// Reads record AId of AObj as the current user's select of AObj lists it; false when the record
+// is hidden from the user or gone. AValues receives the row's access values.
+// With ANoAcc, whether the record is there at all.
+bool ReadVisible(TObj& AObj, const Variant& AId, TAccValues* AValues, bool ANoAcc = false) {
+  TSQL sql;
+  sql.NoAcc = ANoAcc;
+  sql.SetObj(&AObj);
+  sql.AddFld(AObj.PKFld);
+  TFilter key;
+  key.RootFilterTree = TFilterTree::CreateByParam(0, AObj.PKFld, false, fttEqual, AId);
+  sql.AddFilter(&key);
+  // Inside a write bracket the record may be one written in it a moment ago.
+  std::unique_ptr<fb::Statement> select =
+      DB->InTransaction() ? DB->CreateIBSQLC() : DB->CreateIBSQLS();
+  select->SetSql(sql.GetSelectSQL());
+  fb::CloseOnExit closer(*select);
+  sql.SetParams(*select);
+  select->ExecQuery();
+  if (select->Eof()) return false;
+  if (AValues) *AValues = sql.AccValues([&](int AIndex) { return select->Field(AIndex); });
+  return true;
+}
+
+}  // namespace
+
+void TAtr::CheckRefs() const {
+  for (const auto& item : FItems) {
+    const TFld& fld = *item->Fld;
+    if (fld.FldType() != ftFK || fld.Virt()) continue;
+    if (!(New ? item->ForInsert : item->Modified)) continue;
+    const Variant& value = item->Value();
+    if (value.isNull() || (!New && value == item->OldValue())) continue;
+    // Catalogue rows carry no rights: every user reads them.
+    TObj* target = fld.FKObj();
+    if (!target || target->Meta()) continue;
+    // A record that is not there at all is the foreign key's to refuse, in the engine's words.
+    if (!ReadVisible(*target, value, nullptr) && ReadVisible(*target, value, nullptr, true))
+      throw ECheckFldException::CreateFmtAtrItem(
+          QStringLiteral("Невозможно сохранить запись объекта \"%s\": запись, указанная в поле "
+                         "\"%s\", вам недоступна."),
+          item.get(), {FObj->Capt(), fld.Capt()});
+  }
+}
+
+void TAtr::CheckAccParent() const {
+  TFldList path;
+  TObj* parent = FObj->GetAccParent(&path);
+  if (!parent) return;
+  TAtrItem* item = GetByFld(path[0]);
+  if (!item) return;
+  // A record that stays under its parent was judged with the access values it was read with.
+  if (!New && (!item->Modified || item->Value() == item->OldValue())) return;
+  TAccValues values;
+  TObj* first = path[0]->FKObj();
+  // A hidden record was refused by CheckRefs, a missing one is the foreign key's; without one
+  // the row is judged as under a record without owner.
+  if (!item->Value().isNull() && first && !ReadVisible(*first, item->Value(), &values)) return;
+  const bool open = first == parent ? parent->CanAcc(values.Own, values.Grp, values.Usr, aReadCard)
+                                    : parent->CanAcc(values.ParentOwn, values.ParentGrp,
+                                                     values.ParentUsr, aReadCard);
+  if (!open)
+    throw ECheckFldException::CreateFmtAtrItem(
+        QStringLiteral("Невозможно сохранить запись объекта \"%s\": у вас нет доступа к записи "
+                       "объекта \"%s\", к которой она относится через поле \"%s\"."),
+        item, {FObj->Capt(), parent->Capt(), path[0]->Capt()});
+}
+
 bool TAtr::CanAcc(TAcc AAcc) const {
   if (FObj->Meta()) return FObj->CanAccMeta(AAcc);
-  return FObj->CanAcc(FAccOwn, FAccGrp, FAccUsr, AAcc);
+  return FObj->CanAccRow(FAcc, AAcc);
 }
 
 void TAtr::CheckAcc(TAcc AAcc) const {
@@ -353,7 +421,10 @@ void TAtr::Post() {
     if (!FObj->Meta()) FObj->ReadAcc();
     FObj->CheckAdd();
     SetNewId();
+    // A hidden reference first: its lookups left the fields it fills empty.
+    CheckRefs();
     CheckInsert();
+    CheckAccParent();
     PrepareInsert();
     for (const auto& item : FItems)
       if (item->ForInsert && !item->Fld->Virt()) SetParam(item.get());
@@ -363,7 +434,9 @@ void TAtr::Post() {
     return;
   }
   CheckAcc(aEdit);
+  CheckRefs();
   CheckUpdate();
+  CheckAccParent();
   PKFilter->RootFilterTree->SetValue(FRecId);
   if (!PrepareUpdate()) return;
   for (const auto& item : FItems)

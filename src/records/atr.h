@@ -6,6 +6,7 @@
 
 #include "db/codetypes.h"
 #include "db/variant.h"
+#include "meta/obj.h"
 #include "records/atritem.h"
 
 namespace fb {
@@ -102,6 +103,11 @@ class TAtr {
   // Refuses a NUL character in the text a catalogue row is given; AAction is the word of the
   // message ("добавить", "изменить").
   void CheckCatalogueText(const QString& AAction) const;
+  // A changed reference may only name a record the user may see.
+  void CheckRefs() const;
+  // A detail row is added or moved only under a record the user may open (a line under a
+  // deal): the record its rights follow through its main detail link.
+  void CheckAccParent() const;
   void CheckFormulaCycles() const;
   // ADigits: the places the node's product or quotient is rounded to, once; a formula's root
   // rounds to its field's scale, every other node to four places.
@@ -115,6 +121,6 @@ class TAtr {
   std::unique_ptr<fb::Statement> IBSQLS;
   std::unique_ptr<fb::Statement> IBSQLC;
   std::vector<int> FColumns;  // per attribute, its select-list position (-1 when not selected)
-  // The access values of the row loaded last: owner, group level, user level.
-  Variant FAccOwn = Variant::Null(), FAccGrp = Variant::Null(), FAccUsr = Variant::Null();
+  // The access values of the row loaded last.
+  TAccValues FAcc;
 };

@@ -141,6 +141,9 @@ void TSQL::Reset() {
   OwnSQLFldIndex = -1;
   GrpAccSQLFldIndex = -1;
   UsrAccSQLFldIndex = -1;
+  ParentOwnSQLFldIndex = -1;
+  ParentGrpAccSQLFldIndex = -1;
+  ParentUsrAccSQLFldIndex = -1;
 }
 
 void TSQL::CheckObj() const {
@@ -160,13 +163,8 @@ void TSQL::SetObj(TObj* AObj) {
   FObj = AObj;
 }
 
-void TSQL::BuildAcc(TObj* AObj) {
+TJoinAcc* TSQL::AddUOAJoin(TObj* AObj) {
   TObj& uoa = CatalogueObj("UOA");
-  TFld* accFld = AObj->GetAccFld();
-  const TUOA& settings = *AObj->UOA();
-  const bool detail = accFld && settings.Own() == aDetail;
-  const bool ownerless = settings.NoOwn() != aNoAcc;
-
   auto a0 = std::make_unique<TJoinAcc>();
   a0->Index = NextJoinIndex();
   a0->Obj = &uoa;
@@ -174,7 +172,15 @@ void TSQL::BuildAcc(TObj* AObj) {
   a0->FKFld2 = FldOf(uoa, "OBJ_ID");
   a0->Value1 = DB->CurrentUserId;
   a0->Value2 = AObj->Id();
-  TJoinAcc* A0 = FJoinAccList.Add(std::move(a0));
+  return FJoinAccList.Add(std::move(a0));
+}
+
+TSQL::TOwnerAcc TSQL::AddOwnerAcc(TObj* AObj, TJoin* ARowJoin, TJoinAcc* AUOAJoin) {
+  TFld* accFld = AObj->GetAccFld();
+  const TUOA& settings = *AObj->UOA();
+  const bool detail = settings.Own() == aDetail;
+  const bool ownerless = settings.NoOwn() != aNoAcc;
+  TOwnerAcc result;
 
   TJoinAcc* A1 = nullptr;
   TJoinAcc* A3 = nullptr;
@@ -185,8 +191,8 @@ void TSQL::BuildAcc(TObj* AObj) {
     a1->Obj = &uua;
     a1->FKFld1 = FldOf(uua, "UOA_ID");
     a1->FKFld2 = FldOf(uua, "USR_ID");
-    a1->Join1 = A0;
-    a1->Join2 = MainJoin();
+    a1->Join1 = AUOAJoin;
+    a1->Join2 = ARowJoin;
     a1->Join2Fld = accFld;
     a1->Left = true;
     A1 = FJoinAccList.Add(std::move(a1));
@@ -196,8 +202,8 @@ void TSQL::BuildAcc(TObj* AObj) {
     a2->Index = NextJoinIndex();
     a2->Obj = &usr;
     a2->FKFld1 = accFld;
-    a2->Join1 = MainJoin();
-    a2->Join = MainJoin();
+    a2->Join1 = ARowJoin;
+    a2->Join = ARowJoin;
     a2->JoinFld = accFld;
     a2->Left = ownerless;
     TJoinAcc* A2 = FJoinAccList.Add(std::move(a2));
@@ -208,41 +214,82 @@ void TSQL::BuildAcc(TObj* AObj) {
     a3->Obj = &uga;
     a3->FKFld1 = FldOf(uga, "UOA_ID");
     a3->FKFld2 = FldOf(uga, "USRGRP_ID");
-    a3->Join1 = A0;
+    a3->Join1 = AUOAJoin;
     a3->Join2 = A2;
     a3->Join2Fld = FldOf(usr, "USRGRP_ID");
     a3->Left = true;
     A3 = FJoinAccList.Add(std::move(a3));
   }
 
+  TObj& uoa = *AUOAJoin->Obj;
+  result.Own = AddSelFld(accFld, ARowJoin);
+  result.Condition = TFilterTree::CreateByType(fttOr);
+  TFilterTree& root = *result.Condition;
+  if (detail) {
+    result.Grp = AddSelFld(FldOf(*A3->Obj, "ACC_ID"), A3);
+    result.Usr = AddSelFld(FldOf(*A1->Obj, "ACC_ID"), A1);
+    AccLeaf(root, A1, A1->Obj->PKFld, true);
+    AccLeaf(root, A3, A3->Obj->PKFld, true);
+    if (ownerless) AccLeaf(root, ARowJoin, accFld, false);
+  } else {
+    TFilterTree& noOwner = *root.AddTypeFilterTree(fttAnd);
+    AccLeaf(noOwner, AUOAJoin, FldOf(uoa, "NOOWNACC_ID"), true);
+    AccLeaf(noOwner, ARowJoin, accFld, false);
+    TFilterTree& owner = *root.AddTypeFilterTree(fttAnd);
+    AccLeaf(owner, AUOAJoin, FldOf(uoa, "OWNACC_ID"), true);
+    AccLeaf(owner, ARowJoin, accFld, true);
+  }
+  return result;
+}
+
+void TSQL::AccLeaf(TFilterTree& AParent, TJoin* AJoin, TFld* AFld, bool ANotNull) {
   // Every leaf tests for null, so the access condition takes no parameters.
-  auto leaf = [](TFilterTree& AParent, TJoin* AJoin, TFld* AFld, bool ANotNull) {
-    AParent.AddSomeFilterTree(AJoin->Index, AFld, ANotNull, fttEmpty, Variant::Null());
-  };
-  TFld* noOwnAcc = FldOf(uoa, "NOOWNACC_ID");
-  if (!accFld) {
+  AParent.AddSomeFilterTree(AJoin->Index, AFld, ANotNull, fttEmpty, Variant::Null());
+}
+
+void TSQL::BuildAcc(TObj* AObj) {
+  TJoinAcc* A0 = AddUOAJoin(AObj);
+  if (AObj->GetAccFld()) {
+    TOwnerAcc own = AddOwnerAcc(AObj, MainJoin(), A0);
+    OwnSQLFldIndex = own.Own;
+    GrpAccSQLFldIndex = own.Grp;
+    UsrAccSQLFldIndex = own.Usr;
+    FAccFilter->RootFilterTree = std::move(own.Condition);
+    return;
+  }
+  TFld* noOwnAcc = FldOf(*A0->Obj, "NOOWNACC_ID");
+  TFldList path;
+  TObj* parent = AObj->GetAccParent(&path);
+  if (!parent) {
     FAccFilter->RootFilterTree =
         TFilterTree::CreateByParam(A0->Index, noOwnAcc, true, fttEmpty, Variant::Null());
-  } else if (detail) {
-    OwnSQLFldIndex = AddSelFld(accFld, MainJoin());
-    GrpAccSQLFldIndex = AddSelFld(FldOf(*A3->Obj, "ACC_ID"), A3);
-    UsrAccSQLFldIndex = AddSelFld(FldOf(*A1->Obj, "ACC_ID"), A1);
-    FAccFilter->RootFilterTree = TFilterTree::CreateByType(fttOr);
-    TFilterTree& root = *FAccFilter->RootFilterTree;
-    leaf(root, A1, A1->Obj->PKFld, true);
-    leaf(root, A3, A3->Obj->PKFld, true);
-    if (ownerless) leaf(root, MainJoin(), accFld, false);
-  } else {
-    OwnSQLFldIndex = AddSelFld(accFld, MainJoin());
-    FAccFilter->RootFilterTree = TFilterTree::CreateByType(fttOr);
-    TFilterTree& root = *FAccFilter->RootFilterTree;
-    TFilterTree& noOwner = *root.AddTypeFilterTree(fttAnd);
-    leaf(noOwner, A0, noOwnAcc, true);
-    leaf(noOwner, MainJoin(), accFld, false);
-    TFilterTree& owner = *root.AddTypeFilterTree(fttAnd);
-    leaf(owner, A0, FldOf(uoa, "OWNACC_ID"), true);
-    leaf(owner, MainJoin(), accFld, true);
+    return;
   }
+  // A detail row is read with the record its rights follow (a line with its deal), under that
+  // record's own access condition: a hidden deal hides its lines.
+  if (!SkipReadAcc) parent->ReadAcc();
+  TJoin* parentJoin = MainJoin();
+  for (TFld* fld : path) parentJoin = GetJoin(fld, parentJoin);
+  TOwnerAcc acc = AddOwnerAcc(parent, parentJoin, AddUOAJoin(parent));
+  ParentOwnSQLFldIndex = acc.Own;
+  ParentGrpAccSQLFldIndex = acc.Grp;
+  ParentUsrAccSQLFldIndex = acc.Usr;
+  FAccFilter->RootFilterTree = TFilterTree::CreateByType(fttAnd);
+  TFilterTree& root = *FAccFilter->RootFilterTree;
+  AccLeaf(root, A0, noOwnAcc, true);
+  root.FilterTreeList.Add(std::move(acc.Condition));
+}
+
+TAccValues TSQL::AccValues(const std::function<Variant(int)>& AColumn) const {
+  auto value = [&](int AIndex) { return AIndex < 0 ? Variant::Null() : AColumn(AIndex); };
+  TAccValues values;
+  values.Own = value(OwnSQLFldIndex);
+  values.Grp = value(GrpAccSQLFldIndex);
+  values.Usr = value(UsrAccSQLFldIndex);
+  values.ParentOwn = value(ParentOwnSQLFldIndex);
+  values.ParentGrp = value(ParentGrpAccSQLFldIndex);
+  values.ParentUsr = value(ParentUsrAccSQLFldIndex);
+  return values;
 }
 
 TJoin* TSQL::GetJoin(TFld* AFld, TJoin* AParent) {
@@ -402,18 +449,21 @@ QString TSQL::GetSelectSQL() const {
   sql.Indent(1) << FObj->Table() << QLatin1String(" ");
   sql.Alias(0).Eol();
   for (int i = 1; i < FJoinList.Count(); ++i) AddDataJoin(sql, *FJoinList[i]);
-  if (!FJoinAccList.Empty()) {
-    // The user and object ids are the session's own integers, written as literals.
-    const TJoinAcc& a0 = *FJoinAccList[0];
-    sql.Indent(1) << QLatin1String("join ") << a0.Obj->Table() << QLatin1String(" ");
-    sql.Alias(a0.Index) << QLatin1String(" on ");
-    sql.Column(a0.Index, *a0.FKFld1) << QLatin1String(" = ") << a0.Value1 << QLatin1String(" and ");
-    sql.Column(a0.Index, *a0.FKFld2) << QLatin1String(" = ") << a0.Value2;
-    sql.Eol();
-    if (FJoinAccList.Count() == 4) {
-      AddAccLeftJoin(sql, *FJoinAccList[1]);
-      AddDataJoin(sql, *FJoinAccList[2]);
-      AddAccLeftJoin(sql, *FJoinAccList[3]);
+  for (const TJoinAcc* join : FJoinAccList) {
+    if (join->Join) {
+      // The owner's user row (USR).
+      AddDataJoin(sql, *join);
+    } else if (join->Join1) {
+      // UUA and UGA.
+      AddAccLeftJoin(sql, *join);
+    } else {
+      // UOA: the user and object ids are the session's own integers, written as literals.
+      sql.Indent(1) << QLatin1String("join ") << join->Obj->Table() << QLatin1String(" ");
+      sql.Alias(join->Index) << QLatin1String(" on ");
+      sql.Column(join->Index, *join->FKFld1)
+          << QLatin1String(" = ") << join->Value1 << QLatin1String(" and ");
+      sql.Column(join->Index, *join->FKFld2) << QLatin1String(" = ") << join->Value2;
+      sql.Eol();
     }
   }
   AddWhere(sql, true);

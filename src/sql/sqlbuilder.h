@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "db/codetypes.h"
+#include "meta/obj.h"
 #include "meta/ptrlist.h"
 #include "sql/filter.h"
 
@@ -101,6 +103,12 @@ class TSQL {
   int OwnSQLFldIndex = -1;
   int GrpAccSQLFldIndex = -1;
   int UsrAccSQLFldIndex = -1;
+  // The same of the record a detail row's rights follow (TObj::GetAccParent); -1 if none.
+  int ParentOwnSQLFldIndex = -1;
+  int ParentGrpAccSQLFldIndex = -1;
+  int ParentUsrAccSQLFldIndex = -1;
+  // The access values of one row of this select; AColumn reads the row's column by position.
+  TAccValues AccValues(const std::function<Variant(int)>& AColumn) const;
 
  private:
   void Reset();
@@ -108,7 +116,17 @@ class TSQL {
   int NextJoinIndex() { return ++FLastJoinIndex; }
   int NextParamIndex() { return ++FLastParamIndex; }
   TJoin* MainJoin() const { return FJoinList[0]; }
+  // The access joins, columns and condition of the object's rows (BuildAcc), and of the
+  // pieces it is made of.
+  struct TOwnerAcc {
+    int Own = -1, Grp = -1, Usr = -1;
+    std::unique_ptr<TFilterTree> Condition;
+  };
   void BuildAcc(TObj* AObj);
+  TJoinAcc* AddUOAJoin(TObj* AObj);
+  // For an object with an access field whose rows are read through ARowJoin.
+  TOwnerAcc AddOwnerAcc(TObj* AObj, TJoin* ARowJoin, TJoinAcc* AUOAJoin);
+  static void AccLeaf(TFilterTree& AParent, TJoin* AJoin, TFld* AFld, bool ANotNull);
   TJoin* GetJoin(TFld* AFld, TJoin* AParent);
   void AddTblTree(const TTblTree& ANode, TJoin* AJoin);
   void PrepareFilterTree(TFilterTree& ANode);

@@ -322,11 +322,8 @@ bool TWinTbl::CanAcc(TAcc AAcc) const {
   if (!FocusedRow) return false;
   const TSQL& sql = Model->SelectSQL();
   const int row = FocusedIndex();
-  auto value = [&](int AIndex) {
-    return AIndex < 0 ? Variant::Null() : Model->ValueAt(row, AIndex);
-  };
-  return Obj()->CanAcc(value(sql.OwnSQLFldIndex), value(sql.GrpAccSQLFldIndex),
-                       value(sql.UsrAccSQLFldIndex), AAcc);
+  return Obj()->CanAccRow(sql.AccValues([&](int AIndex) { return Model->ValueAt(row, AIndex); }),
+                          AAcc);
 }
 
 bool TWinTbl::EditableColumn(const TFld* AFld, bool AEditable) {

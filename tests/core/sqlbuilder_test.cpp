@@ -827,12 +827,19 @@ class DemoSelects : public DemoDbTest {
       GTEST_SKIP() << "no demo application in the initial database";
   }
   // Keys of the rows a user may see, from the demo's rights: ivanov (3) sees the clients he or
-  // a head of sales (group 3) manages and only his own deals; everything else is visible to
-  // every demo user.
+  // a head of sales (group 3) manages, only his own deals and only the lines, payments and
+  // shipments of those; everything else is visible to every demo user.
   static QString Visible(int AUser, const QString& ATable) {
     if (AUser == 3 && ATable == "CLIENT")
       return "USR_ID = 3 or USR_ID in (select USR_ID from USR where USRGRP_ID = 3)";
     if (AUser == 3 && ATable == "DEAL") return "USR_ID = 3";
+    const QString hisDeals = "(select DEAL_ID from DEAL where USR_ID = 3)";
+    if (AUser == 3 && (ATable == "DEALPROD" || ATable == "DEALPAYM" || ATable == "DEALSHIP"))
+      return "DEAL_ID in " + hisDeals;
+    if (AUser == 3 && ATable == "PRODPAYM")
+      return "DEALPAYM_ID in (select DEALPAYM_ID from DEALPAYM where DEAL_ID in " + hisDeals + ")";
+    if (AUser == 3 && ATable == "PRODSHIP")
+      return "DEALSHIP_ID in (select DEALSHIP_ID from DEALSHIP where DEAL_ID in " + hisDeals + ")";
     return "1 = 1";
   }
   static QStringList Keys(const QString& ASql) {
