@@ -19,9 +19,9 @@ constexpr uint32_t kParallelism = 1;
 constexpr size_t kSaltLength = 16;
 constexpr size_t kHashLength = 32;
 
-[[noreturn]] void refuse(int ACode) {
-  throw Exception(QStringLiteral("Не удалось вычислить дайджест пароля: %1.")
-                      .arg(QString::fromUtf8(argon2_error_message(ACode))));
+[[noreturn]] void refuse(const QString& AWhat, int ACode) {
+  throw Exception(AWhat +
+                  QStringLiteral(" (%1).").arg(QString::fromUtf8(argon2_error_message(ACode))));
 }
 
 bool sameBytes(const QByteArray& AA, const QByteArray& AB) {
@@ -38,7 +38,7 @@ QString encode(const QByteArray& APassword, const std::array<uint8_t, kSaltLengt
   const int rc = argon2id_hash_encoded(kTimeCost, kMemoryKiB, kParallelism, APassword.constData(),
                                        static_cast<size_t>(APassword.size()), ASalt.data(),
                                        ASalt.size(), kHashLength, encoded.data(), length);
-  if (rc != ARGON2_OK) refuse(rc);
+  if (rc != ARGON2_OK) refuse(QStringLiteral("Не удалось вычислить дайджест пароля"), rc);
   return QString::fromLatin1(encoded.constData());
 }
 
@@ -59,7 +59,7 @@ TPasswordMatch CheckPassword(const QString& APassword, const QString& AStored) {
                                    static_cast<size_t>(password.size()));
     if (rc == ARGON2_OK) return TPasswordMatch::Yes;
     if (rc == ARGON2_VERIFY_MISMATCH) return TPasswordMatch::No;
-    refuse(rc);
+    refuse(QStringLiteral("Сохраненный дайджест пароля поврежден; задайте пароль заново"), rc);
   }
   if (AStored.size() != 32) return TPasswordMatch::No;
   const QByteArray stored = AStored.toLatin1();

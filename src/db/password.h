@@ -17,7 +17,7 @@ QString PasswordDigest(const QString& APassword);
 
 // Checks APassword against AStored (an encoded Argon2id digest, or an MD5 digest of the
 // earlier forms: every non-ASCII unit as "?", or the UTF-8 bytes). Comparisons take the same
-// time whatever the bytes compared.
+// time whatever the bytes compared. A damaged Argon2id digest raises.
 TPasswordMatch CheckPassword(const QString& APassword, const QString& AStored);
 
 // Spends the time of one check, so that an unknown login answers as slowly as a known one.

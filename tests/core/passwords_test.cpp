@@ -6,6 +6,7 @@
 #include "db/password.h"
 #include "db/utils.h"
 #include "support/demodb.h"
+#include "support/expect.h"
 
 namespace {
 
@@ -60,6 +61,11 @@ TEST(PasswordDigest, EarlierMd5FormsMatchAsOldDigests) {
       {"not a digest", QStringLiteral("Склад-Пароль-42"), kPassword, TPasswordMatch::No},
   };
   for (const Case& c : cases) EXPECT_EQ(CheckPassword(c.Typed, c.Stored), c.Expected) << c.Name;
+
+  // A damaged Argon2id digest says so rather than passing for a wrong password.
+  EXPECT_TRUE(ErrorOf([] {
+                CheckPassword(kPassword, "$argon2id$v=19$m=19456,t=2,p=1$broken");
+              }).startsWith("Сохраненный дайджест пароля поврежден; задайте пароль заново ("));
 }
 
 class Passwords : public DemoDbTest {
