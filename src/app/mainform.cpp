@@ -227,8 +227,7 @@ void TMainForm::Authorize() {
     int tries = 3;
     while (tries > 0 && !FInited && card.ShowModalCard() == mrOk) {
       const Variant name = login->GetValue();
-      const QString digest = MD5Hex(DB->VarToStrByFldType(password->GetValue(), ftString));
-      if (DB->Login(name, digest)) {
+      if (DB->Login(name, DB->VarToStrByFldType(password->GetValue(), ftString))) {
         Init();
       } else {
         MsgDlgPos(QStringLiteral("Неправильный логин или пароль."), TMsgDlgType::Error,

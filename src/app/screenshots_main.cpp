@@ -252,7 +252,7 @@ void Run(const QString& AFolder) {
   tour.SelectionDialog(form, DB->ObjList->GetObjByTable(QStringLiteral("DEALPROD")), "PROD_ID",
                        QStringLiteral("Ноутбуки"));
   // Read-only cards: the head of sales may read currencies but not change them.
-  if (!DB->Login(QStringLiteral("sokolova"), MD5Hex(PasswordOf(QStringLiteral("sokolova")))))
+  if (!DB->Login(QStringLiteral("sokolova"), PasswordOf(QStringLiteral("sokolova"))))
     throw Exception(QStringLiteral("The second login failed."));
   tour.Cards(form, DB->ObjList->GetObjByTable(QStringLiteral("CURR")), QStringLiteral("-readonly"));
 }

@@ -9,6 +9,8 @@
 #include <QScopeGuard>
 
 #include "db/fbclient.h"
+#include "db/password.h"
+#include "db/schemaversion.h"
 #include "db/tdb.h"
 #include "db/utils.h"
 
@@ -108,6 +110,14 @@ void runScripts(fb::Attachment& AAttachment) {
   if (dml.Active()) dml.Commit();
 }
 
+void recordVersion(fb::Attachment& AAttachment) {
+  fb::Transaction tr(AAttachment, fb::TransactionKind::Snapshot);
+  tr.Start();
+  fb::Statement s(AAttachment, tr);
+  RecordSchemaVersion(s, CurrentSchemaVersion());
+  tr.Commit();
+}
+
 void setPasswords(fb::Attachment& AAttachment, const TPasswordSource& APasswords) {
   fb::Transaction tr(AAttachment, fb::TransactionKind::Snapshot);
   tr.Start();
@@ -119,7 +129,7 @@ void setPasswords(fb::Attachment& AAttachment, const TPasswordSource& APasswords
   fb::Statement update(AAttachment, tr);
   update.SetSql(QStringLiteral("update USR set USR_PAS = :USR_PAS where USR_LOGIN = :USR_LOGIN"));
   for (const QString& login : logins) {
-    update.SetParam(QStringLiteral("USR_PAS"), MD5Hex(APasswords(login)));
+    update.SetParam(QStringLiteral("USR_PAS"), PasswordDigest(APasswords(login)));
     update.SetParam(QStringLiteral("USR_LOGIN"), login);
     update.ExecQuery();
   }
@@ -144,6 +154,7 @@ void CreateInitialDatabase(const QString& APath, const TPasswordSource& APasswor
       throw Exception(
           QStringLiteral("Не удалось закрыть файл %1 от других пользователей.").arg(APath));
     runScripts(att);
+    recordVersion(att);
     setPasswords(att, APasswords);
     att.Detach();
   } catch (...) {

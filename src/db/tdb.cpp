@@ -6,6 +6,8 @@
 #include <QSettings>
 
 #include "db/format.h"
+#include "db/password.h"
+#include "db/schemaversion.h"
 #include "db/uihooks.h"
 #include "db/utils.h"
 
@@ -119,6 +121,12 @@ void TDB::Connect() {
     FConnection->Detach();
     throw ExceptionPos(QString::fromUtf8(kSecondCopyMessage), nullptr);
   }
+  try {
+    UpgradeSchema(*FConnection);
+  } catch (...) {
+    FConnection->Detach();
+    throw;
+  }
   FTransS->Start();
   FConnected = true;
 }
@@ -147,24 +155,49 @@ int TDB::GetGenId(const QString& AGenName) {
 }
 
 bool TDB::Login(const Variant& ALog, const Variant& APas) {
-  IBSQLS->SetSql(QStringLiteral(
-      "select USR_ID, USR_NAME from USR where USR_LOGIN = :USR_LOGIN and USR_PAS = :USR_PAS"));
+  IBSQLS->SetSql(
+      QStringLiteral("select USR_ID, USR_NAME, USR_PAS from USR where USR_LOGIN = :USR_LOGIN"));
   fb::CloseOnExit closer(*IBSQLS);
   IBSQLS->SetParam(QStringLiteral("USR_LOGIN"), ALog);
-  IBSQLS->SetParam(QStringLiteral("USR_PAS"), APas);
   IBSQLS->ExecQuery();
-  const bool found = !IBSQLS->Eof();
-  if (found) {
-    CurrentUserId = VarAsInt(IBSQLS->Field(QStringLiteral("USR_ID")));
-    CurrentUserName = IBSQLS->Field(QStringLiteral("USR_NAME")).toString();
-  } else {
-    CurrentUserId = 0;
-    CurrentUserName.clear();
-  }
+  const QString password = APas.toString();
+  CurrentUserId = 0;
+  CurrentUserName.clear();
   FAdminOf = 0;
+  if (IBSQLS->Eof()) {
+    SpendPasswordCheck(password);
+    return false;
+  }
+  const int id = VarAsInt(IBSQLS->Field(QStringLiteral("USR_ID")));
+  const QString name = IBSQLS->Field(QStringLiteral("USR_NAME")).toString();
+  const QString stored = IBSQLS->Field(QStringLiteral("USR_PAS")).toString();
+  IBSQLS->Close();
+  const TPasswordMatch match = CheckPassword(password, stored);
+  if (match == TPasswordMatch::No) return false;
+  // A digest of the earlier MD5 forms is good for this one login: it is replaced now, and a
+  // failed replacement fails the login.
+  if (match == TPasswordMatch::OldDigest) {
+    StartTransaction();
+    try {
+      auto update = CreateIBSQLC();
+      update->SetSql(QStringLiteral(
+          "update USR set USR_PAS = :USR_PAS where USR_ID = :USR_ID and USR_PAS = :OLD_PAS"));
+      update->SetParam(QStringLiteral("USR_PAS"), PasswordDigest(password));
+      update->SetParam(QStringLiteral("USR_ID"), id);
+      update->SetParam(QStringLiteral("OLD_PAS"), stored);
+      update->ExecQuery();
+      update->Close();
+      CommitTransaction();
+    } catch (...) {
+      RollbackTransaction();
+      throw;
+    }
+  }
+  CurrentUserId = id;
+  CurrentUserName = name;
   // Asked at once, so that a database without the flag fails the login, not a later menu.
-  if (found) IsAdmin();
-  return found;
+  IsAdmin();
+  return true;
 }
 
 bool TDB::IsAdmin() {

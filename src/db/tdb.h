@@ -42,6 +42,8 @@ class TDB {
   // Loads the catalogue; a database without one says so.
   void Load();
   void Clear();
+  // Logs in with the typed password APas, checked against the user's stored digest; a digest
+  // of the earlier MD5 forms is replaced by the current one in the same step.
   bool Login(const Variant& ALog, const Variant& APas);
   // The current user is an administrator (USR_ADMIN): the configurator, the access window,
   // developer mode and changes to catalogue rows are theirs alone. False while nobody is

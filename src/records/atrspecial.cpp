@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "db/fbclient.h"
+#include "db/password.h"
 #include "db/tdb.h"
 #include "db/uihooks.h"
 #include "db/utils.h"
@@ -41,9 +42,9 @@ void NameForNew(TAtrItem& AName, const TAtrItem& AKey, const char* APrefix) {
 // ---------------------------------------------------------------- TAtrUsr
 
 void TAtrUsr::SetParam(TAtrItem* AAtrItem) {
-  // The same digest the login compares.
+  // The digest the login checks, never the password itself.
   if (AAtrItem->Fld->Field() == QLatin1String("USR_PAS"))
-    WriteStatement().SetParam(QStringLiteral("USR_PAS"), MD5Hex(AAtrItem->AsString()));
+    WriteStatement().SetParam(QStringLiteral("USR_PAS"), PasswordDigest(AAtrItem->AsString()));
   else
     TAtr::SetParam(AAtrItem);
 }

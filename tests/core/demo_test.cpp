@@ -170,9 +170,9 @@ TEST_F(Demo, EveryUserLogsInWithThePasswordGivenAtCreation) {
   QStringList logins;
   for (const auto& [login, id] : users) {
     logins << login;
-    EXPECT_TRUE(DB->Login(login, MD5Hex(TestPassword(login)))) << login.toStdString();
+    EXPECT_TRUE(DB->Login(login, TestPassword(login))) << login.toStdString();
     EXPECT_EQ(DB->CurrentUserId, id);
-    EXPECT_FALSE(DB->Login(login, MD5Hex(TestPassword(login + "x")))) << login.toStdString();
+    EXPECT_FALSE(DB->Login(login, TestPassword(login + "x"))) << login.toStdString();
   }
   EXPECT_EQ(logins, (QStringList{"zuvard", "sokolova", "ivanov", "orlova"}));
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "db/fbclient.h"
+#include "db/password.h"
 #include "layouts/tbl.h"
 #include "meta/formula.h"
 #include "meta/templ.h"
@@ -51,16 +52,17 @@ TEST_F(SpecialEditors, APasswordIsStoredAsItsDigestOtherFieldsAsTyped) {
   Set(*usr, "USR_PAS", "тайна-42");
   Commit(*usr);
   const int id = usr->RecId();
-  EXPECT_EQ(Column("select USR_PAS from USR where USR_ID = :0", {id}), Variant(MD5Hex("тайна-42")));
+  const Variant digest = Column("select USR_PAS from USR where USR_ID = :0", {id});
+  EXPECT_EQ(CheckPassword("тайна-42", digest.toString()), TPasswordMatch::Yes);
   EXPECT_EQ(Column("select USR_NAME from USR where USR_ID = :0", {id}), Variant("Третий"));
-  EXPECT_TRUE(DB->Login("r_third", MD5Hex("тайна-42")));
+  EXPECT_TRUE(DB->Login("r_third", "тайна-42"));
 
   // Changing another field (as the administrator) leaves the stored digest alone.
   DB->CurrentUserId = Ids::Admin;
   usr->SetRecId(id);
   Set(*usr, "USR_NAME", "Третий-2");
   Commit(*usr);
-  EXPECT_EQ(Column("select USR_PAS from USR where USR_ID = :0", {id}), Variant(MD5Hex("тайна-42")));
+  EXPECT_EQ(Column("select USR_PAS from USR where USR_ID = :0", {id}), digest);
 }
 
 // ---------------------------------------------------------------- objects

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "db/fbclient.h"
+#include "db/password.h"
 #include "db/tdb.h"
 #include "db/uihooks.h"
 #include "db/utils.h"
@@ -215,7 +216,7 @@ TEST_F(Rights, TheFirstUserIsTheOnlyAdministratorOfTheDemo) {
     EXPECT_EQ(DB->IsAdmin(), c.Admin) << c.Login;
   }
   EXPECT_EQ(Scalar("select min(USR_ID) from USR"), Variant(1));
-  EXPECT_FALSE(DB->Login("zuvard", MD5Hex("не тот")));
+  EXPECT_FALSE(DB->Login("zuvard", "не тот"));
   EXPECT_FALSE(DB->IsAdmin());
   LoginAs("zuvard");
   DB->Disconnect();
@@ -247,7 +248,8 @@ TEST_F(Rights, PasswordDigestsStayInTheDatabase) {
   DebugMessages shown;
   LoginAs("zuvard");
   const int ivanov = UserId("ivanov");
-  const QString oldDigest = MD5Hex(TestPassword("ivanov"));
+  const QString oldDigest =
+      Scalar("select USR_PAS from USR where USR_ID = :0", {ivanov}).toString();
   const QString newPassword = QStringLiteral("новый-пароль-7");
 
   // The user editor: the card's password control never receives the digest; a password is
@@ -261,11 +263,12 @@ TEST_F(Rights, PasswordDigestsStayInTheDatabase) {
   EXPECT_EQ(Scalar("select USR_PAS from USR where USR_ID = :0", {ivanov}), Variant(oldDigest));
   usr->GetByField("USR_PAS")->SetValue(newPassword);
   Commit(*usr);
-  EXPECT_EQ(Scalar("select USR_PAS from USR where USR_ID = :0", {ivanov}),
-            Variant(MD5Hex(newPassword)));
+  const QString newDigest =
+      Scalar("select USR_PAS from USR where USR_ID = :0", {ivanov}).toString();
+  EXPECT_EQ(CheckPassword(newPassword, newDigest), TPasswordMatch::Yes);
   usr->SetRecId(ivanov);
   EXPECT_TRUE(V(*usr, "USR_PAS").isNull());
-  EXPECT_TRUE(DB->Login("ivanov", MD5Hex(newPassword)));
+  EXPECT_TRUE(DB->Login("ivanov", newPassword));
 
   // No statement reads the column, whichever way it is reached, as any user.
   TObj* user = Obj("USR");
@@ -321,7 +324,7 @@ TEST_F(Rights, PasswordDigestsStayInTheDatabase) {
   };
   for (const char* login : {"zuvard", "ivanov"}) {
     if (QString(login) == "ivanov")
-      ASSERT_TRUE(DB->Login(login, MD5Hex(newPassword)));
+      ASSERT_TRUE(DB->Login(login, newPassword));
     else
       LoginAs(login);
     for (const Case& c : cases)
@@ -331,7 +334,7 @@ TEST_F(Rights, PasswordDigestsStayInTheDatabase) {
 
   // Nothing shown on the way names a digest or the password.
   for (const QString& text : shown.Messages + shown.Errors)
-    for (const QString& secret : {oldDigest, MD5Hex(newPassword), newPassword})
+    for (const QString& secret : {oldDigest, newDigest, newPassword})
       EXPECT_FALSE(text.contains(secret, Qt::CaseInsensitive)) << text.toStdString();
   EXPECT_FALSE(shown.Messages.isEmpty());
 

@@ -246,13 +246,13 @@ TEST_F(Statements, ReadTransactionSeesCommittedWritesAtOnce) {
 using Session = DbTest;
 
 TEST_F(Session, LoginComparesLoginAndDigest) {
-  EXPECT_TRUE(DB->Login("zuvard", MD5Hex(TestPassword("zuvard"))));
+  EXPECT_TRUE(DB->Login("zuvard", TestPassword("zuvard")));
   EXPECT_EQ(DB->CurrentUserId, 1);
   EXPECT_FALSE(DB->CurrentUserName.isEmpty());
-  EXPECT_FALSE(DB->Login("zuvard", MD5Hex("wrong")));
+  EXPECT_FALSE(DB->Login("zuvard", "wrong"));
   EXPECT_EQ(DB->CurrentUserId, 0);
   EXPECT_EQ(DB->CurrentUserName, "");
-  EXPECT_FALSE(DB->Login("nobody", MD5Hex(TestPassword("nobody"))));
+  EXPECT_FALSE(DB->Login("nobody", TestPassword("nobody")));
 }
 
 TEST_F(Session, GenIdDrawsPastARolledBackWrite) {

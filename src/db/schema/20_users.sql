@@ -11,7 +11,7 @@ create sequence USRGRP_ID;
 create table USR (
   USR_ID PK not null,
   USR_LOGIN varchar(40) character set UTF8 not null collate UNICODE_CI,
-  USR_PAS varchar(32) character set UTF8,
+  USR_PAS varchar(255) character set UTF8,
   USR_NAME varchar(100) character set UTF8 collate UNICODE_CI,
   USRGRP_ID FK,
   -- Administrators alone configure the system, edit rights and see catalogue objects.
