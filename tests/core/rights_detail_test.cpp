@@ -199,12 +199,11 @@ TEST_F(DetailRights, ADealTheUserMayOpenTakesRowsByTheObjectsOwnLevel) {
                 .arg(Obj("DEAL")->Id()));
   const Variant payments = Scalar("select count(*) from DEALPAYM");
   EXPECT_EQ(Listed("DEALPAYM").size(), payments.toInt());
-  payment->SetRecId(payment->RecId());
-  EXPECT_TRUE(payment->CanAcc(aReadTable));
-  for (TAcc acc : {aReadCard, aEdit, aFull}) EXPECT_FALSE(payment->CanAcc(acc)) << int(acc);
-  payment->GetByField("DEALPAYM_SUM")->SetValue(7);
-  EXPECT_EQ(ErrorOf([&] { Commit(*payment); }),
-            "У вас нет доступа редактировать эту запись объекта \"Платеж\".");
+  // A payment listed only is not opened in an editor at all.
+  const int paymentId = payment->RecId();
+  auto listedOnly = Editor("DEALPAYM");
+  EXPECT_EQ(ErrorOf([&] { listedOnly->SetRecId(paymentId); }),
+            "У вас нет доступа видеть карточку этой записи объекта \"Платеж\".");
   auto another = Editor("DEALPAYM");
   another->SetDefaultValues();
   another->GetByField("DEAL_ID")->SetValue(deal);
@@ -213,7 +212,7 @@ TEST_F(DetailRights, ADealTheUserMayOpenTakesRowsByTheObjectsOwnLevel) {
             "Невозможно сохранить запись объекта \"Платеж\": у вас нет доступа к записи объекта "
             "\"Сделка\", к которой она относится через поле \"Сделка\".");
   EXPECT_EQ(Scalar("select count(*) from DEALPAYM"), payments);
-  EXPECT_EQ(Scalar("select DEALPAYM_SUM from DEALPAYM where DEALPAYM_ID = :0", {payment->RecId()}),
+  EXPECT_EQ(Scalar("select DEALPAYM_SUM from DEALPAYM where DEALPAYM_ID = :0", {paymentId}),
             Variant(5));
 }
 
