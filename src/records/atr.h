@@ -102,6 +102,8 @@ class TAtr {
   // Refuses a NUL character in the text a catalogue row is given; AAction is the word of the
   // message ("добавить", "изменить").
   void CheckCatalogueText(const QString& AAction) const;
+  // Text longer than its field is refused, never cut.
+  void CheckTextSize() const;
   void CheckFormulaCycles() const;
   // ADigits: the places the node's product or quotient is rounded to, once; a formula's root
   // rounds to its field's scale, every other node to four places.
