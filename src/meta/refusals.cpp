@@ -27,15 +27,19 @@ class TRefusal {
  public:
   explicit TRefusal(TDB& ADB) : FStatement(ADB.CreateIBSQLS()) {}
 
+  // Tables outside the catalogue (the engine's own, during a change of structure) keep the
+  // engine's words alone.
   QString Text(const fb::Error& AError) {
     if (AError.Has(isc_foreign_key_references_present) && AError.Has(isc_foreign_key)) {
       const auto [table, fields] = Constraint(AError.Args(isc_foreign_key).value(0));
+      if (!Obj(table)) return {};
       return Format(
           QStringLiteral("Запись нельзя удалить: на нее ссылаются записи объекта \"%s\"."),
           {ObjCapt(table)});
     }
     if (AError.Has(isc_foreign_key)) {
       const auto [table, fields] = Constraint(AError.Args(isc_foreign_key).value(0));
+      if (!Obj(table)) return {};
       const TFld* fld = Fld(table, fields.value(0));
       const QString target = fld && fld->FKObj() ? fld->FKObj()->Capt2() : QString();
       return Format(QStringLiteral("Запись нельзя сохранить: в поле \"%s\" указана запись "
@@ -52,6 +56,7 @@ class TRefusal {
       if (!args.join(QLatin1Char(' ')).contains(QLatin1String("*** null ***"))) return {};
       const QString column = args.size() > 2 ? args.value(1) : args.value(0);
       const auto [table, field] = SplitColumn(column);
+      if (!Obj(table)) return {};
       return Format(QStringLiteral("Невозможно %s запись для объекта \"%s\", т.к. для поля "
                                    "\"%s\" не указано значение."),
                     {AError.FromInsert() ? QStringLiteral("добавить") : QStringLiteral("изменить"),
@@ -116,6 +121,7 @@ class TRefusal {
   }
 
   QString Duplicate(const TIndexed& AIndexed) {
+    if (!Obj(AIndexed.Table)) return {};
     QStringList capts;
     for (const QString& field : AIndexed.Fields)
       capts << QStringLiteral("\"%1\"").arg(FldCapt(AIndexed.Table, field));
