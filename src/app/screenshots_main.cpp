@@ -24,12 +24,15 @@
 #include "db/utils.h"
 #include "layouts/card.h"
 #include "meta/obj.h"
+#include "records/atr.h"
+#include "records/atritem.h"
 #include "sql/filter.h"
 #include "ui/application.h"
 #include "ui/dialogs.h"
 #include "ui/mdi.h"
 #include "ui/tblmodel.h"
 #include "ui/winatr.h"
+#include "ui/winbtns.h"
 #include "ui/wincard.h"
 #include "ui/winctrltree.h"
 #include "ui/windata.h"
@@ -187,6 +190,28 @@ class TTour {
     SetModalRunner({});
   }
 
+  // The record editor's refusal of a text longer than its field (a value that reached the
+  // record other than through the edit, which stops at the size), over the card.
+  void TooLongText(QWidget& AOwner, TObj* AObj, const char* AField, const QString& AText) {
+    auto card = CreateWinCard(&AOwner, &AOwner, AObj);
+    card->Init();
+    card->SetRecId(static_cast<int>(FirstId(AObj).toInt()));
+    card->show();
+    card->WinAtr->Atr->GetByField(QString::fromLatin1(AField))->SetValue(AText);
+    const QString name = QStringLiteral("card-%1-too-long").arg(AObj->Table().toLower());
+    bool shown = false;
+    SetModalRunner([&](QDialog& ADialog) {
+      ADialog.show();
+      SaveOver(*card, ADialog, name);
+      shown = true;
+      ADialog.accept();
+      return ADialog.result();
+    });
+    card->WinBotBtns->GetButton(btOk)->click();
+    SetModalRunner({});
+    if (!shown) throw Exception(QStringLiteral("The card saved a text longer than its field."));
+  }
+
  private:
   static void FocusGroup(TWinData& AData, const QString& AGroup) {
     if (!AData.WinTreeGrp) throw Exception(QStringLiteral("The data window has no group tree."));
@@ -251,6 +276,8 @@ void Run(const QString& AFolder) {
   tour.SelectionDialog(form, deal, "CLIENT_ID");
   tour.SelectionDialog(form, DB->ObjList->GetObjByTable(QStringLiteral("DEALPROD")), "PROD_ID",
                        QStringLiteral("Ноутбуки"));
+  tour.TooLongText(form, DB->ObjList->GetObjByTable(QStringLiteral("CLIENT")), "CLIENT_INN",
+                   QStringLiteral("7701234567890123"));
   // Read-only cards: the head of sales may read currencies but not change them.
   if (!DB->Login(QStringLiteral("sokolova"), PasswordOf(QStringLiteral("sokolova"))))
     throw Exception(QStringLiteral("The second login failed."));

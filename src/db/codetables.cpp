@@ -1,5 +1,6 @@
 // Code tables of TDB: registration, lazy loading and conversions.
 #include <QLocale>
+#include <algorithm>
 
 #include "db/format.h"
 #include "db/tdb.h"
@@ -280,19 +281,29 @@ Variant TDB::StrToVarByFldType(const QString& AValue, TFldType AFldType) {
     case ftString:
       return AValue;
     case ftInt: {
+      const QString text = AValue.trimmed();
       bool ok = false;
-      const int v = AValue.trimmed().toInt(&ok);
-      if (!ok) throw EVariantError(QStringLiteral("'%1' is not a valid integer value").arg(AValue));
-      return v;
+      const int v = text.toInt(&ok);
+      if (ok) return v;
+      // A whole number all the same, only too big for the field.
+      const QStringView digits = QStringView(text).sliced(text[0] == u'-' || text[0] == u'+');
+      if (!digits.isEmpty() &&
+          std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        throw EVariantError(QStringLiteral("Число \"%1\" вне допустимого диапазона: от "
+                                           "-2147483648 до 2147483647.")
+                                .arg(text));
+      throw EVariantError(QStringLiteral("Значение \"%1\" не является целым числом.").arg(text));
     }
     case ftNum182:
     case ftNum183:
     case ftNum184: {
       // The same text means the same number in every locale: "." always separates the
-      // fraction, the locale's own separator too; group separators are refused.
+      // fraction, the locale's own separator too; group separators are refused. An exponent
+      // is read as the user's locale writes it ("1,5e3").
       Fixed4 value;
-      if (!Fixed4::Parse(AValue, QLocale().decimalPoint(), FldTypeDecimals(AFldType), value))
-        throw EVariantError(QStringLiteral("'%1' is not a valid floating point value").arg(AValue));
+      if (!Fixed4::Parse(AValue, QLocale().decimalPoint(), FldTypeDecimals(AFldType), value, true))
+        throw EVariantError(
+            QStringLiteral("Значение \"%1\" не является числом.").arg(AValue.trimmed()));
       return value;
     }
     default:

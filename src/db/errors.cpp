@@ -28,6 +28,11 @@ void Abort() {
 }
 
 QString ErrorText(const std::exception_ptr& AError) {
+  return ErrorText(AError, {});
+}
+
+QString ErrorText(const std::exception_ptr& AError,
+                  const std::function<QString(const Exception&)>& ALead) {
   QString text;
   std::exception_ptr current = AError;
   while (current) {
@@ -38,6 +43,10 @@ QString ErrorText(const std::exception_ptr& AError) {
     } catch (const Exception& e) {
       msg = e.Message();
       next = e.Inner();
+      if (ALead) {
+        const QString lead = ALead(e);
+        if (!lead.isEmpty()) msg = lead + QStringLiteral("\r\n") + msg;
+      }
     } catch (const std::exception& e) {
       msg = QString::fromUtf8(e.what());
     } catch (...) {

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 #include <exception>
+#include <functional>
 #include <initializer_list>
 
 #include "db/variant.h"
@@ -58,3 +59,7 @@ class ExceptionPos : public Exception {
 
 // Message of an error followed by its inner errors' messages, each on a new line (CR LF).
 QString ErrorText(const std::exception_ptr& AError);
+// The same, with ALead's sentence (when it gives one) put before the message of an error it
+// knows how to tell in the user's words; the error's own message stays as the detail.
+QString ErrorText(const std::exception_ptr& AError,
+                  const std::function<QString(const Exception&)>& ALead);

@@ -32,21 +32,29 @@ class Status {
   ThrowStatusWrapper FWrapper;
 };
 
-std::vector<long> errorCodes(IStatus* AStatus) {
-  std::vector<long> codes;
-  const intptr_t* v = AStatus->getErrors();
-  while (v && *v != isc_arg_end) {
-    const intptr_t kind = v[0];
-    if (kind == isc_arg_gds) codes.push_back(static_cast<long>(v[1]));
-    v += (kind == isc_arg_cstring) ? 3 : 2;
-  }
-  return codes;
-}
-
 [[noreturn]] void rethrow(const FbException& e) {
   char buf[2048];
   master()->getUtilInterface()->formatStatus(buf, sizeof(buf), e.getStatus());
-  throw Error(QString::fromUtf8(buf), errorCodes(e.getStatus()));
+  std::vector<long> codes;
+  std::vector<QStringList> args;
+  const intptr_t* v = e.getStatus()->getErrors();
+  while (v && *v != isc_arg_end) {
+    const intptr_t kind = v[0];
+    if (kind == isc_arg_gds) {
+      codes.push_back(static_cast<long>(v[1]));
+      args.emplace_back();
+    } else if (!args.empty()) {
+      if (kind == isc_arg_string || kind == isc_arg_interpreted)
+        args.back() << QString::fromUtf8(reinterpret_cast<const char*>(v[1]));
+      else if (kind == isc_arg_cstring)
+        args.back() << QString::fromUtf8(reinterpret_cast<const char*>(v[2]),
+                                         static_cast<qsizetype>(v[1]));
+      else if (kind == isc_arg_number)
+        args.back() << QString::number(static_cast<long>(v[1]));
+    }
+    v += (kind == isc_arg_cstring) ? 3 : 2;
+  }
+  throw Error(QString::fromUtf8(buf), std::move(codes), std::move(args));
 }
 
 // Runs a call of the OO API and turns its status error into fb::Error.
@@ -117,11 +125,23 @@ ISC_QUAD writeBlob(ThrowStatusWrapper* AStatus, IAttachment* AAttachment,
 
 // ---------------------------------------------------------------- Error
 
-Error::Error(const QString& AMessage, std::vector<long> AStatusVector)
-    : Exception(AMessage), FStatus(std::move(AStatusVector)) {}
+Error::Error(const QString& AMessage, std::vector<long> AStatusVector,
+             std::vector<QStringList> AArgs)
+    : Exception(AMessage), FStatus(std::move(AStatusVector)), FArgs(std::move(AArgs)) {}
 
 bool Error::Has(long ACode) const {
   return std::find(FStatus.begin(), FStatus.end(), ACode) != FStatus.end();
+}
+
+bool Error::FromInsert() const {
+  return FStatementType == isc_info_sql_stmt_insert;
+}
+
+QStringList Error::Args(long ACode) const {
+  const auto it = std::find(FStatus.begin(), FStatus.end(), ACode);
+  if (it == FStatus.end()) return {};
+  const auto at = static_cast<std::size_t>(it - FStatus.begin());
+  return at < FArgs.size() ? FArgs[at] : QStringList();
 }
 
 void InitClientSignals() {
@@ -624,17 +644,23 @@ void Statement::ExecQuery() {
   FRowsAffected = 0;
   const bool select = FStatementType == isc_info_sql_stmt_select ||
                       FStatementType == isc_info_sql_stmt_select_for_upd;
-  guarded([&](ThrowStatusWrapper* st) {
-    if (select) {
-      FCursor =
-          FHandle->openCursor(st, tra, inMeta, inMeta ? inBuffer.data() : nullptr, FOutMeta, 0);
-    } else {
-      const bool hasOutput = !FFields.empty();
-      FHandle->execute(st, tra, inMeta, inMeta ? inBuffer.data() : nullptr,
-                       hasOutput ? FOutMeta : nullptr, hasOutput ? FOutBuffer.data() : nullptr);
-      FRowsAffected = static_cast<qint64>(FHandle->getAffectedRecords(st));
-    }
-  });
+  try {
+    guarded([&](ThrowStatusWrapper* st) {
+      if (select) {
+        FCursor =
+            FHandle->openCursor(st, tra, inMeta, inMeta ? inBuffer.data() : nullptr, FOutMeta, 0);
+      } else {
+        const bool hasOutput = !FFields.empty();
+        FHandle->execute(st, tra, inMeta, inMeta ? inBuffer.data() : nullptr,
+                         hasOutput ? FOutMeta : nullptr, hasOutput ? FOutBuffer.data() : nullptr);
+        FRowsAffected = static_cast<qint64>(FHandle->getAffectedRecords(st));
+      }
+    });
+  } catch (Error& e) {
+    // What the statement was doing decides how a refusal is told (adding or changing).
+    e.SetStatementType(FStatementType);
+    throw;
+  }
   if (select) {
     fetch();
   } else if (!FFields.empty()) {

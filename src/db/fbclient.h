@@ -28,14 +28,25 @@ namespace fb {
 // An error of the client library or engine; the message is the engine's text.
 class Error : public Exception {
  public:
-  Error(const QString& AMessage, std::vector<long> AStatusVector);
+  Error(const QString& AMessage, std::vector<long> AStatusVector,
+        std::vector<QStringList> AArgs = {});
   // First error code of the status vector (the gdscode).
   long Code() const { return FStatus.empty() ? 0 : FStatus.front(); }
   bool Has(long ACode) const;
   const std::vector<long>& Codes() const { return FStatus; }
+  // The arguments the engine gave with the first ACode of the status vector (names of
+  // constraints, tables, columns), in order; empty when the code is absent.
+  QStringList Args(long ACode) const;
+  // The kind of the statement that failed (isc_info_sql_stmt_insert, ...); 0 when the error
+  // did not come from running a statement.
+  unsigned StatementType() const { return FStatementType; }
+  bool FromInsert() const;
+  void SetStatementType(unsigned AType) { FStatementType = AType; }
 
  private:
-  std::vector<long> FStatus;  // the error codes of the status vector, in order
+  std::vector<long> FStatus;       // the error codes of the status vector, in order
+  std::vector<QStringList> FArgs;  // per code, its arguments
+  unsigned FStatementType = 0;
 };
 
 struct ConnectParams {

@@ -1,5 +1,6 @@
 #include "db/fixed.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -39,41 +40,61 @@ void RaiseFixedRange(const QString& AValue) {
                                        : QStringLiteral("Число \"%1\" ").arg(AValue) + range);
 }
 
-TDecimalParse ParseDecimal(QStringView AText, QStringView ADecimalPoint, int AScale,
-                           qint64& AUnits) {
+TDecimalParse ParseDecimal(QStringView AText, QStringView ADecimalPoint, int AScale, qint64& AUnits,
+                           bool AExponent) {
   const QStringView s = AText.trimmed();
   qsizetype i = 0;
   const qsizetype n = s.size();
   bool negative = false;
   if (i < n && (s[i] == u'-' || s[i] == u'+')) negative = s[i++] == u'-';
-  // Digits beyond what any 64-bit count can hold only mark the overflow; the text is still
-  // read to the end so that invalid text stays invalid.
+  const qsizetype wholeAt = i;
+  while (i < n && isDigit(s[i])) ++i;
+  const QStringView whole = s.sliced(wholeAt, i - wholeAt);
+  QStringView fraction;
+  const bool point = i < n && (s[i] == u'.' ||
+                               (!ADecimalPoint.isEmpty() && s.sliced(i).startsWith(ADecimalPoint)));
+  if (point) {
+    i += s[i] == u'.' ? 1 : ADecimalPoint.size();
+    const qsizetype at = i;
+    while (i < n && isDigit(s[i])) ++i;
+    fraction = s.sliced(at, i - at);
+  }
+  if (whole.isEmpty() && fraction.isEmpty()) return TDecimalParse::Invalid;
+  // Any exponent beyond this gives zero or leaves the range, as this one does.
+  constexpr int kExponentCap = 1000;
+  int exponent = 0;
+  if (AExponent && i < n && (s[i] == u'e' || s[i] == u'E')) {
+    ++i;
+    bool below = false;
+    if (i < n && (s[i] == u'-' || s[i] == u'+')) below = s[i++] == u'-';
+    const qsizetype at = i;
+    for (; i < n && isDigit(s[i]); ++i)
+      exponent = std::min(kExponentCap, exponent * 10 + (s[i].unicode() - u'0'));
+    if (i == at) return TDecimalParse::Invalid;
+    if (below) exponent = -exponent;
+  }
+  if (i != n) return TDecimalParse::Invalid;
+  // The digits with the point moved by the exponent; places outside them are zeros.
+  const qsizetype count = whole.size() + fraction.size();
+  auto digitAt = [&](qsizetype AAt) -> int {
+    if (AAt < 0 || AAt >= count) return 0;
+    const QChar c = AAt < whole.size() ? whole[AAt] : fraction[AAt - whole.size()];
+    return c.unicode() - u'0';
+  };
+  const qsizetype pointAt = whole.size() + exponent;
+  // Digits beyond what any 64-bit count can hold only mark the overflow.
   constexpr Wide kCap = Wide(10000000000000000000ULL);
   Wide acc = 0;
   bool overflow = false;
-  int digits = 0;
   auto push = [&](int ADigit) {
     if (overflow) return;
     acc = acc * 10 + ADigit;
     if (acc > kCap) overflow = true;
   };
-  for (; i < n && isDigit(s[i]); ++i, ++digits) push(s[i].unicode() - u'0');
-  int fraction = 0, roundDigit = 0;
-  const bool point = i < n && (s[i] == u'.' ||
-                               (!ADecimalPoint.isEmpty() && s.sliced(i).startsWith(ADecimalPoint)));
-  if (point) {
-    i += s[i] == u'.' ? 1 : ADecimalPoint.size();
-    for (; i < n && isDigit(s[i]); ++i, ++digits, ++fraction) {
-      const int d = s[i].unicode() - u'0';
-      if (fraction < AScale)
-        push(d);
-      else if (fraction == AScale)
-        roundDigit = d;
-    }
-  }
-  if (digits == 0 || i != n) return TDecimalParse::Invalid;
-  for (int k = fraction; k < AScale; ++k) push(0);
-  if (roundDigit >= 5) ++acc;  // the first dropped digit decides: halves away from zero
+  for (qsizetype k = 0; k < pointAt; ++k) push(digitAt(k));
+  for (int k = 0; k < AScale; ++k) push(digitAt(pointAt + k));
+  // The first dropped digit decides: halves away from zero.
+  if (digitAt(pointAt + AScale) >= 5) ++acc;
   if (overflow || acc > Fixed4::kMaxUnits) return TDecimalParse::OutOfRange;
   AUnits = static_cast<qint64>(negative ? -acc : acc);
   return TDecimalParse::Ok;
@@ -100,10 +121,11 @@ Fixed4 Fixed4::FromDouble(double AValue, int ADigits) {
   return toFour(units, ADigits, text);
 }
 
-bool Fixed4::Parse(QStringView AText, QStringView ADecimalPoint, int ADigits, Fixed4& AResult) {
+bool Fixed4::Parse(QStringView AText, QStringView ADecimalPoint, int ADigits, Fixed4& AResult,
+                   bool AExponent) {
   checkDigits(ADigits);
   qint64 units = 0;
-  switch (ParseDecimal(AText, ADecimalPoint, ADigits, units)) {
+  switch (ParseDecimal(AText, ADecimalPoint, ADigits, units, AExponent)) {
     case TDecimalParse::Invalid:
       return false;
     case TDecimalParse::OutOfRange:

@@ -44,9 +44,11 @@ class Fixed4 {
   // half away from zero: 1.005 gives 1.01 with two places although its double lies below.
   static Fixed4 FromDouble(double AValue, int ADigits = 4);
   // Decimal text: blanks around it, an optional sign, digits with "." or ADecimalPoint between
-  // them; no group separators, no exponent. More fraction digits than ADigits round once half
-  // away from zero. False for text that is not such a number; beyond the range raises.
-  static bool Parse(QStringView AText, QStringView ADecimalPoint, int ADigits, Fixed4& AResult);
+  // them; no group separators; an exponent ("1,5e3") only with AExponent. More fraction digits
+  // than ADigits round once half away from zero. False for text that is not such a number;
+  // beyond the range raises.
+  static bool Parse(QStringView AText, QStringView ADecimalPoint, int ADigits, Fixed4& AResult,
+                    bool AExponent = false);
 
   qint64 Units() const { return FUnits; }
   double ToDouble() const { return static_cast<double>(FUnits) / static_cast<double>(kScale); }
@@ -77,8 +79,8 @@ class Fixed4 {
 // from zero, as a count of 10^-AScale; the result fits in 64 bits. The text is as Fixed4::Parse
 // takes it. Used where a value goes to a column of another scale.
 enum class TDecimalParse { Ok, Invalid, OutOfRange };
-TDecimalParse ParseDecimal(QStringView AText, QStringView ADecimalPoint, int AScale,
-                           qint64& AUnits);
+TDecimalParse ParseDecimal(QStringView AText, QStringView ADecimalPoint, int AScale, qint64& AUnits,
+                           bool AExponent = false);
 // The shortest text that reads back as the same double, in plain decimal notation.
 QString ShortestDecimal(double AValue);
 

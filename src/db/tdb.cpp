@@ -223,9 +223,22 @@ void TDB::ErrorHook(const std::exception_ptr& AError) {
     control = e.Parent();
   } catch (...) {
   }
-  const QString text = ErrorText(AError);
+  const QString text = ErrorMessage(AError);
   if (TUserInterface* ui = UserInterface())
     ui->ShowError(text, control);
   else
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+}
+
+QString TDB::ErrorMessage(const std::exception_ptr& AError) {
+  return ErrorText(AError, [](const Exception& AException) {
+    const auto* engine = dynamic_cast<const fb::Error*>(&AException);
+    if (!engine || !DB) return QString();
+    try {
+      return DB->RefusalText(*engine);
+    } catch (...) {
+      // Naming the objects failed (the connection is gone): the engine's own text is shown.
+      return QString();
+    }
+  });
 }

@@ -53,6 +53,12 @@ class TDB {
   // The handler of every error that reaches the event loop: shows its text (with inner
   // errors) in the "Ошибка" box; the silent abort shows nothing.
   static void ErrorHook(const std::exception_ptr& AError);
+  // The text the hook shows: an engine refusal is told in the user's words first.
+  static QString ErrorMessage(const std::exception_ptr& AError);
+  // The user's sentence for an engine refusal (a constraint, a conflict with another
+  // transaction, a limit of the engine) naming the objects involved; empty for other errors.
+  // Needs the catalogue: defined in meta/refusals.cpp.
+  QString RefusalText(const fb::Error& AError);
 
   // Code tables and value conversion.
   TFldType CodeToFldType(const Variant& ACode);

@@ -334,6 +334,27 @@ void TAtr::CheckAccParent() const {
         item, {FObj->Capt(), parent->Capt(), path[0]->Capt()});
 }
 
+void TAtr::CheckTextSize() const {
+  for (const auto& item : FItems) {
+    if (!(New ? item->ForInsert && !item->Fld->Virt() : item->ForUpdate())) continue;
+    // A password is stored as its digest, whatever its length.
+    if (item->Fld->Secret()) continue;
+    const TFldType type = item->Fld->FldType();
+    if (type != ftString && type != ftObjTempl) continue;
+    const Variant size = item->Fld->FldByField(QStringLiteral("FLD_SIZE")).Value;
+    if (!size.isAssigned() || size.toInt() <= 0 || item->Value().isNull()) continue;
+    // The engine counts characters, not UTF-16 units.
+    const qsizetype length = item->Value().toString().toUcs4().size();
+    if (length > size.toInt())
+      throw ECheckFldException::CreateFmtAtrItem(
+          QStringLiteral("Невозможно %s запись для объекта \"%s\", т.к. значение поля \"%s\" "
+                         "длиннее допустимого (размер поля — %d, длина значения — %d)."),
+          item.get(),
+          {New ? QStringLiteral("добавить") : QStringLiteral("изменить"), FObj->Capt(),
+           item->Fld->Capt(), size.toInt(), static_cast<qint64>(length)});
+  }
+}
+
 bool TAtr::CanAcc(TAcc AAcc) const {
   if (FObj->Meta()) return FObj->CanAccMeta(AAcc);
   return FObj->CanAccRow(FAcc, AAcc);
@@ -366,14 +387,11 @@ void TAtr::SetParam(TAtrItem* AAtrItem) {
   switch (AAtrItem->Fld->FldType()) {
     case ftString:
     case ftObjTempl: {
-      QString text = value.toString();
+      const QString text = value.toString();
       if (text.isEmpty()) {
         IBSQLC->SetParam(name, Variant::Null());
         return;
       }
-      const Variant size = AAtrItem->Fld->FldByField(QStringLiteral("FLD_SIZE")).Value;
-      if (size.isAssigned() && size.toInt() > 0 && text.size() > size.toInt())
-        text.truncate(size.toInt());
       IBSQLC->SetParam(name, text);
       return;
     }
@@ -425,6 +443,7 @@ void TAtr::Post() {
     CheckRefs();
     CheckInsert();
     CheckAccParent();
+    CheckTextSize();
     PrepareInsert();
     for (const auto& item : FItems)
       if (item->ForInsert && !item->Fld->Virt()) SetParam(item.get());
@@ -437,6 +456,7 @@ void TAtr::Post() {
   CheckRefs();
   CheckUpdate();
   CheckAccParent();
+  CheckTextSize();
   PKFilter->RootFilterTree->SetValue(FRecId);
   if (!PrepareUpdate()) return;
   for (const auto& item : FItems)

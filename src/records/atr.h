@@ -108,6 +108,8 @@ class TAtr {
   // A detail row is added or moved only under a record the user may open (a line under a
   // deal): the record its rights follow through its main detail link.
   void CheckAccParent() const;
+  // Text longer than its field is refused, never cut.
+  void CheckTextSize() const;
   void CheckFormulaCycles() const;
   // ADigits: the places the node's product or quotient is rounded to, once; a formula's root
   // rounds to its field's scale, every other node to four places.

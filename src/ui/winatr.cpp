@@ -150,7 +150,20 @@ std::unique_ptr<TAtr> TWinAtr::CreateAtr() {
   return std::make_unique<TAtr>();
 }
 
+void TWinAtr::CommitEdits() {
+  ForEach(RootWinCtrlTree.get(), [](TWinCtrlTree& W) {
+    try {
+      W.CommitEdit();
+    } catch (...) {
+      W.SetFocus();
+      throw;
+    }
+  });
+}
+
 void TWinAtr::Post() {
+  // Text still being typed into a number edit is converted (or refused) first.
+  CommitEdits();
   try {
     Atr->Post();
   } catch (ECheckFldException& e) {
@@ -191,6 +204,13 @@ void TWinAtr::ClearValues() {
 void TWinAtr::DisableNotFilterFields() {
   ForEach(RootWinCtrlTree.get(), [](TWinCtrlTree& W) {
     TFld* fld = W.CtrlTree->Fld();
+    // A field that is never read (the password) is not offered at all.
+    if (fld && fld->Secret()) {
+      W.SetReadOnly(true);
+      if (W.WinControl) W.WinControl->hide();
+      if (W.LabelControl) W.LabelControl->hide();
+      return;
+    }
     if (fld && (fld->Virt() || fld->Field() == QLatin1String("DEP_ID_AGR") ||
                 fld->Field() == QLatin1String("FLD_ID_AGR")))
       W.SetReadOnly(true);

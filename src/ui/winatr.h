@@ -44,6 +44,8 @@ class TWinAtr {
   virtual std::unique_ptr<TAtr> CreateAtr();
   // Saves the record on the write transaction, which the caller brackets.
   virtual void Post();
+  // Every edit hands over what was typed into it (see TWinCtrlTree::CommitEdit).
+  void CommitEdits();
   virtual void InitDefaultValues(TObjLink* AObjLink, const Variant& AParentId);
 
   bool Modified() const;

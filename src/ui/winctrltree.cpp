@@ -9,7 +9,9 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QTabWidget>
+#include <QValidator>
 
 #include "db/tdb.h"
 #include "layouts/card.h"
@@ -45,6 +47,52 @@ TFldType EditFldType(TCtrlType AType) {
 bool IsTextEdit(TCtrlType AType) {
   return EditFldType(AType) != ftNone;
 }
+
+bool IsNumEdit(TCtrlType AType) {
+  return IsTextEdit(AType) && AType != ctEditStr;
+}
+
+// Any text may be typed into a number edit: what converts is acceptable, anything else is
+// input in progress, refused with a message only when the edit is left or the card saved.
+class TNumValidator : public QValidator {
+ public:
+  TNumValidator(QLineEdit* AEdit, TFldType AType) : QValidator(AEdit), FType(AType) {}
+  State validate(QString& AInput, int&) const override {
+    try {
+      DB->StrToVarByFldType(AInput, FType);
+      return Acceptable;
+    } catch (const EVariantError&) {
+      // Not a number yet: the refusal comes with CommitEdit.
+      return Intermediate;
+    }
+  }
+
+ private:
+  TFldType FType;
+};
+
+// Leaving a number edit (by the keyboard or the mouse, not by a window coming up) checks its
+// text once the event that moved the focus is done: a button pressed with the mouse runs
+// first, so "ОК" reports a refused text itself and keeps the card open.
+class TLeaveFilter : public QObject {
+ public:
+  TLeaveFilter(QLineEdit* AEdit, std::function<void()> AHandler)
+      : QObject(AEdit), FHandler(std::move(AHandler)) {
+    AEdit->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* AEvent) override {
+    if (AEvent->type() != QEvent::FocusOut) return false;
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(AEvent)->reason();
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
+    QMetaObject::invokeMethod(this, Guarded(FHandler), Qt::QueuedConnection);
+    return false;
+  }
+
+ private:
+  std::function<void()> FHandler;
+};
 
 bool HasButton(TCtrlType AType) {
   return AType == ctEditObj || AType == ctFormula || AType == ctObjTempl;
@@ -147,6 +195,24 @@ void TWinCtrlTree::CreateControl(QWidget* AParent) {
         const TFldType type = CtrlTree->Fld() ? CtrlTree->Fld()->FldType() : ftNone;
         if (FldTypeDecimals(type) >= 0) new TNumKeyFilter(edit);
       }
+      if (IsNumEdit(FType)) {
+        edit->setValidator(new TNumValidator(edit, EditFldType(FType)));
+        // A card closed meanwhile (the filter form stays) has nothing left to check.
+        new TLeaveFilter(edit, [this, edit, alive = std::weak_ptr<bool>(FAlive)] {
+          if (alive.lock() && edit->isVisible()) CommitEdit();
+        });
+      }
+      // Text longer than its field stops at the field's size, typed or pasted. A password is
+      // stored as its digest, whatever its length.
+      if (const TFld* fld = CtrlTree->Fld();
+          fld && (FType == ctEditStr || FType == ctObjTempl) && !fld->Secret() &&
+          (fld->FldType() == ftString || fld->FldType() == ftObjTempl)) {
+        const Variant size = fld->FldByField(QStringLiteral("FLD_SIZE")).Value;
+        if (size.isAssigned() && size.toInt() > 0) {
+          FMaxLength = static_cast<int>(size.toInt());
+          edit->setMaxLength(FMaxLength);
+        }
+      }
       if (HasButton(FType)) {
         edit->setReadOnly(FType != ctObjTempl);
         FButton = edit->addAction(MainImage(imDots), QLineEdit::TrailingPosition);
@@ -232,6 +298,8 @@ void TWinCtrlTree::Remove(TWinCtrlTree* AItem) {
 }
 
 void TWinCtrlTree::ShowText(const QString& AText) {
+  // A longer value given to the edit is shown whole, never cut: the editor refuses it by name.
+  if (FMaxLength > 0) Edit()->setMaxLength(std::max(FMaxLength, static_cast<int>(AText.size())));
   Edit()->setText(AText);
   // A long value shows its beginning.
   Edit()->setCursorPosition(0);
@@ -386,11 +454,13 @@ void TWinCtrlTree::AtrItemChange(TAtrItem* AAtrItem) {
 }
 
 void TWinCtrlTree::OnWinControlChange() {
+  if (FShowingAtr) return;
   if (!AtrItem) {
     FModified = true;
     return;
   }
   if (AtrItem->ChangeType != TChangeType::ctNone) return;
+  if (IsNumEdit(FType) && !Edit()->hasAcceptableInput()) return;
   {
     // The attribute does not echo the value back into this control.
     AtrItem->ChangeType = TChangeType::ctWinCtrlTree;
@@ -398,6 +468,29 @@ void TWinCtrlTree::OnWinControlChange() {
     AtrItem->SetValue(GetValue());
   }
   if (OnChange) OnChange(this);
+}
+
+void TWinCtrlTree::ShowAtrText() {
+  const QScopedValueRollback showing(FShowingAtr, true);
+  ShowText(DB->VarToStrByFldType(AtrItem->Value(), EditFldType(FType)));
+}
+
+void TWinCtrlTree::CommitEdit() {
+  QLineEdit* edit = Edit();
+  if (!IsNumEdit(FType) || !AtrItem || !edit || edit->isReadOnly()) return;
+  if (edit->hasAcceptableInput()) {
+    // "1,5e3" shows as 1500, a fourth decimal as the field's rounding left it.
+    if (edit->text() != DB->VarToStrByFldType(AtrItem->Value(), EditFldType(FType))) ShowAtrText();
+    return;
+  }
+  const QString typed = edit->text();
+  ShowAtrText();
+  try {
+    DB->StrToVarByFldType(typed, EditFldType(FType));
+  } catch (const EVariantError& e) {
+    // Shown over the edit, which holds the attribute's value again.
+    throw ExceptionPos(e.Message(), edit);
+  }
 }
 
 void TWinCtrlTree::SetFocus() {

@@ -57,8 +57,13 @@ class TWinCtrlTree {
 
   // The bound attribute changed: show its value.
   void AtrItemChange(TAtrItem* AAtrItem);
-  // The control changed: hand its value to the bound attribute.
+  // The control changed: hand its value to the bound attribute. A number edit hands over only
+  // text that converts; partial input ("-", "1,5e") waits for CommitEdit.
   void OnWinControlChange();
+  // The edit is left or the card saved: a number edit whose text does not convert shows the
+  // attribute's value again and its text is refused; one that converts shows the value as the
+  // attribute holds it.
+  void CommitEdit();
   // Brings the control into view (activating the tab sheets above it) and focuses it.
   void SetFocus();
 
@@ -85,8 +90,15 @@ class TWinCtrlTree {
   void CreateControl(QWidget* AParent);
   void Place();
   void CreateLabel(QWidget* AParent);
+  // Puts the attribute's own text into the edit without handing it back.
+  void ShowAtrText();
 
   TCtrlType FType;
+  bool FShowingAtr = false;
+  // The size of the text field an edit is bound to; 0 for no limit.
+  int FMaxLength = 0;
+  // Lets a check queued for later find out whether this node still lives.
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
   std::vector<std::unique_ptr<TWinCtrlTree>> FItems;
   std::vector<QMetaObject::Connection> FConnections;
   class QAction* FButton = nullptr;

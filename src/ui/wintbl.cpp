@@ -481,14 +481,25 @@ void TWinTbl::btFilterClick() {
     FilterWinCard = std::move(card);
   }
   if (FilterWinCard->ShowModalCard() != mrOk) return;
-  TFilter& filter = Model->Filter();
-  filter.Clear();
-  filter.RootFilterTree = TFilterTree::CreateByType(fttAnd);
+  auto conditions = TFilterTree::CreateByType(fttAnd);
   if (FilterWinCard->WinAtr && FilterWinCard->WinAtr->RootWinCtrlTree)
-    AddFormConditions(*FilterWinCard->WinAtr->RootWinCtrlTree, *filter.RootFilterTree);
-  if (filter.RootFilterTree->FilterTreeList.Empty()) filter.Clear();
+    AddFormConditions(*FilterWinCard->WinAtr->RootWinCtrlTree, *conditions);
+  if (conditions->FilterTreeList.Empty()) conditions.reset();
+  TFilter& filter = Model->Filter();
+  std::unique_ptr<TFilterTree> previous = std::move(filter.RootFilterTree);
+  filter.RootFilterTree = std::move(conditions);
+  const Variant focused = RecId();
   Close();
-  Open();
+  try {
+    Open();
+  } catch (...) {
+    // A refused filter leaves the grid as it was: its filter, its rows, its focused record.
+    filter.RootFilterTree = std::move(previous);
+    Close();
+    Open();
+    SetRecId(focused);
+    throw;
+  }
 }
 
 void TWinTbl::AttachGroupTree() {

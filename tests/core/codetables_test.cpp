@@ -106,7 +106,8 @@ TEST_F(Conversions, TypedNumbersMeanTheSameInEveryLocale) {
       {"1.234,56", ftNum182, nullptr},
       {"1 234", ftNum182, nullptr},
       {"1\u00a0234", ftNum182, nullptr},
-      {"1e3", ftNum182, nullptr},
+      {"1e3", ftNum182, "1000"},  // typed exponents are read
+      {"1e", ftNum182, nullptr},
       {"12a", ftNum182, nullptr},
   };
   for (const QLocale& locale : Locales()) {

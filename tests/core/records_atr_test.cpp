@@ -313,13 +313,25 @@ TEST_F(Records, ANewRecordTakesItsKeyFromTheSequenceOrFromTheCaller) {
   }
 }
 
-TEST_F(Records, TextIsCutToItsSizeEmptyTextIsNullDatesAreDates) {
+TEST_F(Records, TextLongerThanItsSizeIsRefusedEmptyTextIsNullDatesAreDates) {
   auto deal = Editor(Ids::Deal);
   deal->SetDefaultValues();
   deal->GetByField("RDEAL_NAME")->SetValue("Очень длинное имя");
   deal->GetByField("RDEAL_NOTE")->SetValue("");
   deal->GetByField("RDEAL_DATE")->SetValue("2026-05-01");
   deal->GetByField("RDEAL_VIRT_V")->SetValue("никуда");  // has no column
+  // Refused by name, never cut.
+  try {
+    PostCommitted(*deal);
+    FAIL() << "a name longer than its field";
+  } catch (const ECheckFldException& e) {
+    EXPECT_EQ(e.Message(),
+              "Невозможно добавить запись для объекта \"Сделка\", т.к. значение поля "
+              "\"Название\" длиннее допустимого (размер поля — 10, длина значения — 17).");
+    EXPECT_EQ(e.AtrItem, deal->GetByField("RDEAL_NAME"));
+  }
+  EXPECT_FALSE(rec::Scalar("select count(*) from RDEAL where RDEAL_ID >= 100").toBool());
+  deal->GetByField("RDEAL_NAME")->SetValue("Очень длин");
   PostCommitted(*deal);
   EXPECT_EQ(DealColumn(100, "RDEAL_NAME"), Variant("Очень длин"));
   EXPECT_TRUE(DealColumn(100, "RDEAL_NOTE").isNull());

@@ -291,10 +291,14 @@ TEST_F(CardTest, TextThatDoesNotConvertIsReportedAndLeavesTheAttribute) {
   EXPECT_EQ(edit->text(), "100");
   TAtrItem* item = panel.Atr->GetByField("FLD_SIZE");
   ModalScript script;
-  script.Then(ErrorBox("'100x' is not a valid integer value"));
   edit->setFocus();
   edit->end(false);
   QTest::keyClicks(edit, "x");
+  // Input in progress is reported when the edit hands it over (left, or the card saved).
+  EXPECT_EQ(script.Pending(), 0);
+  script.Then(ErrorBox("Значение \"100x\" не является целым числом."));
+  Guarded([&] { panel.CommitEdits(); })();
+  EXPECT_EQ(edit->text(), "100");
   EXPECT_EQ(item->Value(), Variant(100));
   EXPECT_EQ(item->ChangeType, TChangeType::ctNone);
   EXPECT_FALSE(item->Modified);

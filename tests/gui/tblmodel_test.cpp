@@ -259,7 +259,7 @@ TEST_F(TblModelTest, EditedCellsAndCheckMarksStayInTheRowStore) {
   EXPECT_EQ(Scalar("select DEAL_SUM from DEAL where DEAL_ID = :0", {id}), stored);
   {
     ModalScript script;
-    script.Then(ErrorBox("'много' is not a valid floating point value"));
+    script.Then(ErrorBox("Значение \"много\" не является числом."));
     EXPECT_FALSE(Model->setData(cell, "много", Qt::EditRole));
   }
   EXPECT_EQ(Text(2, sum), "12.5");
