@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QSocketNotifier>
+#include <cerrno>
 #include <csignal>
 #include <iterator>
 
@@ -16,8 +17,11 @@ int gSignalPipe[2] = {-1, -1};
 struct sigaction gPrevious[std::size(kSignals)];
 
 void onTerminate(int) {
+  // The interrupted code may be about to read errno.
+  const int saved = errno;
   const char c = 1;
   [[maybe_unused]] const auto written = write(gSignalPipe[1], &c, 1);
+  errno = saved;
 }
 
 }  // namespace
