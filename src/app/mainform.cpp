@@ -1,6 +1,7 @@
 #include "app/mainform.h"
 
 #include <QCloseEvent>
+#include <QDialog>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -255,4 +256,20 @@ void TMainForm::closeEvent(QCloseEvent* AEvent) {
     AEvent->ignore();
     HandleException(std::current_exception());
   }
+}
+
+void TMainForm::Terminate() {
+  // Each modal dialog runs an event loop of its own above the windows that logging out frees,
+  // and its caller still holds it: the windows may go only once every one has returned.
+  if (ModalDepth() > 0) {
+    QDialog* dialog = InnermostModal();
+    if (auto* card = qobject_cast<TWinCard*>(dialog); card && card->isVisible())
+      card->DropEdits();
+    else if (dialog && dialog->isVisible())
+      dialog->reject();
+    QTimer::singleShot(10, this, [this] { Terminate(); });
+    return;
+  }
+  close();
+  QCoreApplication::quit();
 }

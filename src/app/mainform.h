@@ -34,6 +34,11 @@ class TMainForm : public QMainWindow {
   // Rebuilds the "Данные" menu after the catalogue changed.
   void ObjChangeData(QObject* ASender);
 
+  // Ends the program (a termination signal): every open modal dialog is closed first, a card
+  // dropping its edits without a question, and once all of them have returned the window
+  // closes (logging out and disconnecting) and the application quits.
+  void Terminate();
+
  protected:
   void closeEvent(QCloseEvent* AEvent) override;
 

@@ -1,7 +1,8 @@
 // korvalen-screenshots <folder>: makes a demo database in a temporary folder and writes pictures
 // of the login card, of the card of every demo object for a new and an existing record, of the
-// main window with data windows open, of the group commands and of the selection dialog, as PNG
-// files named after the window and the case. Renders offscreen when no display is set.
+// main window with data windows open, of the group commands, of the delete questions and of the
+// selection dialog, as PNG files named after the window and the case. Renders offscreen when no
+// display is set.
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
@@ -26,6 +27,7 @@
 #include "meta/obj.h"
 #include "records/atr.h"
 #include "records/atritem.h"
+#include "records/delcascade.h"
 #include "sql/filter.h"
 #include "ui/application.h"
 #include "ui/dialogs.h"
@@ -164,6 +166,37 @@ class TTour {
     SetModalRunner({});
   }
 
+  // The delete questions over the main window, answered No: of the record of AObj among the
+  // first rows of its data window that takes the most kinds of rows with it, and of group
+  // AGroup (one with subgroups) of AGroups' tree.
+  void DeleteQuestions(TMainForm& AForm, TObj* AObj, TWinData& AGroups, const QString& AGroup) {
+    QString name;
+    SetModalRunner([&](QDialog& ADialog) {
+      ADialog.show();
+      SaveOver(AForm, ADialog, name);
+      ADialog.reject();
+      return ADialog.result();
+    });
+    TWinTbl* grid = static_cast<TMDIData*>(MDIList->Show(mtData, AObj))->WinData->WinTbl;
+    Variant id = Variant::Null();
+    size_t kinds = 0;
+    for (int i = 0; i < grid->Count() && i < 100; ++i) {
+      const size_t taken = CountDeleteCascade(AObj, grid->Model->RecIdAt(i)).size();
+      if (taken > kinds) {
+        kinds = taken;
+        id = grid->Model->RecIdAt(i);
+      }
+    }
+    if (id.isNull()) throw Exception(QStringLiteral("No record takes rows with it."));
+    grid->SetRecId(id);
+    name = QStringLiteral("delete-record-%1").arg(AObj->Table().toLower());
+    grid->btDelClick();
+    FocusGroup(AGroups, AGroup);
+    name = QStringLiteral("delete-group");
+    AGroups.WinTreeGrp->btDelClick();
+    SetModalRunner({});
+  }
+
   // The selection dialog of AField's lookup control on a new record's card of AObj, over the
   // card; the product picker opened on AGroup.
   void SelectionDialog(QWidget& AOwner, TObj* AObj, const char* AField,
@@ -273,6 +306,9 @@ void Run(const QString& AFolder) {
   form.resize(1180, 640);
   tour.DataWindows(form, {prod, deal}, QStringLiteral("Мониторы"));
   tour.GroupCommands(form, *static_cast<TMDIData*>(MDIList->Items(0))->WinData);
+  tour.DeleteQuestions(form, DB->ObjList->GetObjByTable(QStringLiteral("DEALPROD")),
+                       *static_cast<TMDIData*>(MDIList->Items(0))->WinData,
+                       QStringLiteral("Компьютеры"));
   tour.SelectionDialog(form, deal, "CLIENT_ID");
   tour.SelectionDialog(form, DB->ObjList->GetObjByTable(QStringLiteral("DEALPROD")), "PROD_ID",
                        QStringLiteral("Ноутбуки"));

@@ -194,3 +194,15 @@ void TTree::Delete(TTreeItem* ATreeItem) {
   ATreeItem->Parent->TreeItemList.Remove(ATreeItem);
   SetNestedBounds(numbers);
 }
+
+int TTree::CountSubItems(const TTreeItem* ATreeItem) {
+  // By the group's stored bounds: the rows the delete will take.
+  const QString pk = FldPK->Field(), lft = FldLft->Field(), rgt = FldRgt->Field();
+  IBSQLS->SetSql(Format(QStringLiteral("select count(*) from %s C\njoin %s P on C.%s > P.%s and "
+                                       "C.%s < P.%s\nwhere P.%s = :%s"),
+                        {FObj->Table(), FObj->Table(), lft, lft, rgt, rgt, pk, pk}));
+  IBSQLS->SetParam(pk, ATreeItem->Id());
+  fb::CloseOnExit close(*IBSQLS);
+  IBSQLS->ExecQuery();
+  return VarAsInt(IBSQLS->Field(0));
+}

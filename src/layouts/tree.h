@@ -64,6 +64,8 @@ class TTree {
   // Deletes the item with its subtree from the table and, once that is committed, from memory;
   // when storing fails the loaded tree stays as it was.
   void Delete(TTreeItem* ATreeItem);
+  // The stored groups below ATreeItem (by its stored bounds): the subgroups a delete takes.
+  int CountSubItems(const TTreeItem* ATreeItem);
 
   TObj* Obj() const { return FObj; }
   std::unique_ptr<TTreeItem> RootTreeItem;

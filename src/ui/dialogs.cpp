@@ -4,12 +4,15 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QShowEvent>
+#include <vector>
 
 namespace {
 
 TModalRunner gRunner;
+std::vector<QPointer<QDialog>> gModalStack;
 QPointer<QWidget> gMainWindow;
 QString gApplicationTitle;
 
@@ -128,7 +131,17 @@ class TPlaceOnShow : public QObject {
 }  // namespace
 
 int ExecModal(QDialog& ADialog) {
+  gModalStack.emplace_back(&ADialog);
+  const auto leave = qScopeGuard([] { gModalStack.pop_back(); });
   return gRunner ? gRunner(ADialog) : ADialog.exec();
+}
+
+QDialog* InnermostModal() {
+  return gModalStack.empty() ? nullptr : gModalStack.back().data();
+}
+
+int ModalDepth() {
+  return static_cast<int>(gModalStack.size());
 }
 
 TModalRunner SetModalRunner(TModalRunner ARunner) {

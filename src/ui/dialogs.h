@@ -27,6 +27,10 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TMsgDlgButtons)
 // answer them. The default runner is QDialog::exec().
 using TModalRunner = std::function<int(QDialog& ADialog)>;
 int ExecModal(QDialog& ADialog);
+// The dialog of the innermost ExecModal still running (none at the top level), and how many
+// are running: each has an event loop of its own over the windows below it.
+QDialog* InnermostModal();
+int ModalDepth();
 // Installs ARunner (an empty one restores the default) and returns the previous runner.
 TModalRunner SetModalRunner(TModalRunner ARunner);
 

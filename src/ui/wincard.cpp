@@ -9,6 +9,7 @@
 #include "meta/obj.h"
 #include "records/atr.h"
 #include "records/writebracket.h"
+#include "ui/application.h"
 #include "ui/cardsnap.h"
 #include "ui/dialogs.h"
 #include "ui/winatr.h"
@@ -185,6 +186,21 @@ void TWinCard::btCancelClick() {
   if (MsgDlgPos(QStringLiteral("Отменить изменения?"), TMsgDlgType::Confirmation,
                 TMsgDlgBtn::Yes | TMsgDlgBtn::No, this) != mrYes)
     Abort();
+}
+
+void TWinCard::reject() {
+  // Answered No (the silent abort) or failed: the card stays open.
+  bool confirmed = false;
+  Guarded([this, &confirmed] {
+    btCancelClick();
+    confirmed = true;
+  })();
+  if (confirmed) done(mrCancel);
+}
+
+void TWinCard::DropEdits() {
+  // done() closes without reject(), so nothing is asked.
+  done(mrCancel);
 }
 
 void TWinCard::DisableNotFilterFields() {

@@ -52,6 +52,8 @@ class TWinCard : public QDialog {
   void SetAllowGrayed(bool AValue);
   void AddClearButton();
   void SetFormCapt(const QString& AValue) { setWindowTitle(AValue); }
+  // Closes the card with Cancel, its edits dropped without a question (the program is ending).
+  void DropEdits();
 
   int HeightAtr() const;
 
@@ -80,6 +82,8 @@ class TWinCard : public QDialog {
   virtual void CreateWinAtr();
   virtual void CreateWinDetBook();
   void resizeEvent(QResizeEvent* AEvent) override;
+  // The title-bar close box (and whatever else rejects the dialog) asks what "Отмена" asks.
+  void reject() override;
 
  private:
   void BuildForm();

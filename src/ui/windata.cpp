@@ -219,10 +219,17 @@ void TWinTreeGrp::btDelClick() {
   if (!WinToolBar->GetByBtnType(btDel)->Enabled() || !node) return;
   QTreeWidgetItem* parent = node->parent();
   if (!parent) RaiseExceptionPos(QStringLiteral("Корневой элемент удалить нельзя."), vt);
-  if (MsgDlgPos(QStringLiteral("Удалить группу?"), TMsgDlgType::Confirmation,
-                TMsgDlgBtn::Yes | TMsgDlgBtn::No, vt) != mrYes)
+  TTreeItem* item = NodeItem(node);
+  const int subgroups = Tree->CountSubItems(item);
+  const QString question =
+      subgroups == 0
+          ? QStringLiteral("Удалить группу?")
+          : Format(QStringLiteral("Удалить группу \"%s\"? Вместе с ней будут удалены "
+                                  "подгруппы: %d; их записи перейдут в корневую группу."),
+                   {item->Capt(), subgroups});
+  if (MsgDlgPos(question, TMsgDlgType::Confirmation, TMsgDlgBtn::Yes | TMsgDlgBtn::No, vt) != mrYes)
     return;
-  Tree->Delete(NodeItem(node));
+  Tree->Delete(item);
   // Next sibling, else previous sibling, else the parent.
   const int index = parent->indexOfChild(node);
   QTreeWidgetItem* next = index + 1 < parent->childCount() ? parent->child(index + 1)

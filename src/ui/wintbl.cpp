@@ -17,6 +17,7 @@
 #include "meta/uoa.h"
 #include "records/atr.h"
 #include "records/atritem.h"
+#include "records/delcascade.h"
 #include "records/writebracket.h"
 #include "sql/filter.h"
 #include "sql/sqlbuilder.h"
@@ -441,8 +442,9 @@ void TWinTbl::CardChange(int AId, bool ANew) {
 }
 
 bool TWinTbl::ConfirmDelete() {
-  return MsgDlgPos(QStringLiteral("Удалить запись?"), TMsgDlgType::Confirmation,
-                   TMsgDlgBtn::Yes | TMsgDlgBtn::No, vt) == mrYes;
+  // The question says what the cascading links and delete triggers take with the record.
+  return MsgDlgPos(DeleteRecordQuestion(CountDeleteCascade(Obj(), RecId())),
+                   TMsgDlgType::Confirmation, TMsgDlgBtn::Yes | TMsgDlgBtn::No, vt) == mrYes;
 }
 
 void TWinTbl::DeleteRec() {

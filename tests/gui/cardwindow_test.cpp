@@ -225,12 +225,31 @@ TEST_F(CardWindow, CancelAsksOnlyAfterAChange) {
     EXPECT_EQ(card->result(), mrCancel);
   }
   EXPECT_EQ(Scalar("select CLIENT_NAME from CLIENT where CLIENT_ID = :0", {id}), Variant(name));
-  // The title-bar close box does not ask.
+  // The title-bar close box asks the same question: No keeps the card and its edits, Yes
+  // drops them; an untouched card closes without a question.
   auto closing = Open("CLIENT", id);
+  {
+    ModalScript script;
+    closing->close();
+    EXPECT_FALSE(closing->isVisible());
+  }
+  closing = Open("CLIENT", id);
   Control(*closing, "CLIENT_NAME")->setText("Другое имя");
-  ModalScript script;
-  closing->close();
-  EXPECT_FALSE(closing->isVisible());
+  {
+    ModalScript script;
+    script.Then(Box("Подтверждение", "Отменить изменения?", QMessageBox::No));
+    EXPECT_FALSE(closing->close());
+    EXPECT_TRUE(closing->isVisible());
+    EXPECT_EQ(Control(*closing, "CLIENT_NAME")->text(), "Другое имя");
+  }
+  {
+    ModalScript script;
+    script.Then(Box("Подтверждение", "Отменить изменения?", QMessageBox::Yes));
+    EXPECT_TRUE(closing->close());
+    EXPECT_FALSE(closing->isVisible());
+    EXPECT_EQ(closing->result(), mrCancel);
+  }
+  EXPECT_EQ(Scalar("select CLIENT_NAME from CLIENT where CLIENT_ID = :0", {id}), Variant(name));
 }
 
 TEST_F(CardWindow, ACardOfARecordTheUserMayNotEditIsReadOnlyExceptInDeveloperMode) {

@@ -123,8 +123,17 @@ class WinDataTest : public DemoWindowTest {
       ADialog.findChild<QPushButton*>("btOk")->click();
     };
   }
-  static TAnswer Confirm(QMessageBox::StandardButton AButton) {
-    return Box("Подтверждение", "Удалить группу?", AButton);
+  // The delete question; a group with subgroups names itself and what goes with it.
+  static TAnswer Confirm(QMessageBox::StandardButton AButton, const QString& AGroup = {},
+                         int ASubgroups = 0) {
+    return Box("Подтверждение",
+               ASubgroups == 0 ? QStringLiteral("Удалить группу?")
+                               : QStringLiteral("Удалить группу \"%1\"? Вместе с ней будут "
+                                                "удалены подгруппы: %2; их записи перейдут в "
+                                                "корневую группу.")
+                                     .arg(AGroup)
+                                     .arg(ASubgroups),
+               AButton);
   }
   QPoint At(const QString& ACapt) { return Tree().vt->visualItemRect(Node(ACapt)).center(); }
   // Focuses the grid's row of product AProdId in the focused group.
@@ -202,13 +211,13 @@ TEST_F(WinDataTest, DeletingAGroupMovesTheRecordsOfItsWholeSubtreeToTheRootGroup
   Focus("Компьютеры");
   {
     ModalScript script;
-    script.Then(Confirm(QMessageBox::No));
+    script.Then(Confirm(QMessageBox::No, "Компьютеры", 2));
     Key(Qt::Key_Delete);
   }
   EXPECT_EQ(ProductsIn(3), 4) << "No keeps everything";
   {
     ModalScript script;
-    script.Then(Confirm(QMessageBox::Yes));
+    script.Then(Confirm(QMessageBox::Yes, "Компьютеры", 2));
     Key(Qt::Key_Delete);
   }
   EXPECT_FALSE(DB->InTransaction());
@@ -264,7 +273,7 @@ TEST_F(WinDataTest, AFailedDeleteMovesNoRecordAndKeepsTheGroup) {
   const int printers = ProductsIn(7);
   Focus("Периферия");
   ModalScript script;
-  script.Then(Confirm(QMessageBox::Yes)).Then([](QDialog& ADialog) {
+  script.Then(Confirm(QMessageBox::Yes, "Периферия", 2)).Then([](QDialog& ADialog) {
     auto* box = qobject_cast<QMessageBox*>(&ADialog);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->windowTitle(), "Ошибка");
@@ -315,7 +324,7 @@ TEST_F(WinDataTest, GroupsChangedInAnotherWindowAreNotOverwrittenFromAnOldTree) 
     Focus(c.group);
     ModalScript script;
     if (c.key == Qt::Key_Delete)
-      script.Then(Confirm(QMessageBox::Yes));
+      script.Then(Confirm(QMessageBox::Yes, c.group, 2));
     else if (c.key == Qt::Key_Insert)
       script.Then(Input("Добавление группы", "", "Доставка"));
     else
@@ -433,7 +442,7 @@ TEST_F(WinDataTest, ARefusedNewGroupLeavesTheTreeAndLaterChangesKeepTheHierarchy
   Focus("Периферия");
   {
     ModalScript script;
-    script.Then(Confirm(QMessageBox::Yes));
+    script.Then(Confirm(QMessageBox::Yes, "Периферия", 2));
     Key(Qt::Key_Delete);
   }
   EXPECT_EQ(StoredGroups(),

@@ -8,6 +8,7 @@
 #include "guitest.h"
 #include "layouts/tbl.h"
 #include "meta/obj.h"
+#include "records/delcascade.h"
 #include "sql/filter.h"
 #include "sql/sqlbuilder.h"
 #include "support/expect.h"
@@ -139,7 +140,9 @@ TEST_F(WinTblTest, KeysOfDisabledCommandsDoNothing) {
   // Enabled, the same keys act.
   Grid->SetRecId(Grid->Model->RecIdAt(1));
   ASSERT_EQ(Focused(), 1);
-  script.Then(Box("Подтверждение", "Удалить запись?", QMessageBox::No));
+  script.Then(Box("Подтверждение",
+                  DeleteRecordQuestion(CountDeleteCascade(Obj("DEAL"), Grid->RecId())),
+                  QMessageBox::No));
   Key(Qt::Key_Delete);
   EXPECT_EQ(script.Pending(), 0);
   script.Then([](QDialog& ACard) { Press(ACard, btCancel); });
@@ -221,9 +224,13 @@ TEST_F(WinTblTest, DeletingTheLastRowFocusesThePreviousOneAndTheOnlyRowLeavesNoF
   ASSERT_EQ(Grid->Count(), 2);
   Grid->SetRecId(Grid->Model->RecIdAt(1));
   const Variant last = Grid->RecId(), other = Grid->Model->RecIdAt(0);
+  // A deal's question names what goes with it (its lines, payments and shipments).
+  const auto question = [](const Variant& AId) {
+    return DeleteRecordQuestion(CountDeleteCascade(Obj("DEAL"), AId));
+  };
   ModalScript script;
-  script.Then(Box("Подтверждение", "Удалить запись?", QMessageBox::Yes))
-      .Then(Box("Подтверждение", "Удалить запись?", QMessageBox::Yes));
+  script.Then(Box("Подтверждение", question(last), QMessageBox::Yes))
+      .Then(Box("Подтверждение", question(other), QMessageBox::Yes));
   int changes = 0;
   Grid->OnChangeData = [&](TWinTbl*) { ++changes; };
   Key(Qt::Key_Delete);
@@ -433,6 +440,48 @@ TEST_F(WinTblTest, ARowDroppedOnAnotherGroupMovesThereAndLeavesTheGrid) {
   // The dragged row carries its record's key.
   std::unique_ptr<QMimeData> mime(Grid->Model->mimeData({Grid->Model->index(0, 0)}));
   EXPECT_EQ(mime->data(TTblModel::kRecIdMime), Grid->RecId().toString().toLatin1());
+}
+
+TEST_F(WinTblTest, DeletingADealLineSaysWhatGoesWithIt) {
+  LoginAs("sokolova");
+  const int line =
+      Int("select min(L.DEALPROD_ID) from DEALPROD L "
+          "where exists (select * from PRODPAYM P where P.DEALPROD_ID = L.DEALPROD_ID) "
+          "and exists (select * from PRODSHIP S where S.DEALPROD_ID = L.DEALPROD_ID)");
+  const QString shares = " where DEALPROD_ID = :0";
+  const int paid = Int("select count(*) from PRODPAYM" + shares, {line});
+  const int shipped = Int("select count(*) from PRODSHIP" + shares, {line});
+  const QString question = QStringLiteral(
+                               "Удалить запись? Вместе с ней будут удалены: \"Оплаты товаров\" — "
+                               "%1, \"Отгрузки товаров\" — %2.")
+                               .arg(paid)
+                               .arg(shipped);
+  OpenGrid("DEALPROD");
+  Grid->Model->Filter().RootFilterTree = TFilterTree::CreateByParam(
+      0, Obj("DEALPROD")->GetFldByField("DEALPROD_ID"), false, fttEqual, line);
+  Grid->btReopenClick();
+  Grid->SetRecId(line);
+  ASSERT_EQ(Grid->RecId(), Variant(line));
+  {
+    ModalScript script;
+    script.Then(Box("Подтверждение", question, QMessageBox::No));
+    Key(Qt::Key_Delete);
+  }
+  EXPECT_EQ(Int("select count(*) from PRODPAYM" + shares, {line}), paid) << "No keeps them";
+  {
+    ModalScript script;
+    script.Then(Box("Подтверждение", question, QMessageBox::Yes));
+    Key(Qt::Key_Delete);
+  }
+  EXPECT_EQ(Int("select count(*) from DEALPROD" + shares, {line}), 0);
+  EXPECT_EQ(Int("select count(*) from PRODPAYM" + shares, {line}), 0);
+  EXPECT_EQ(Int("select count(*) from PRODSHIP" + shares, {line}), 0);
+  // A shipment share takes nothing: the question is the plain one.
+  OpenGrid("PRODSHIP");
+  Grid->SetRecId(Grid->Model->RecIdAt(0));
+  ModalScript script;
+  script.Then(Box("Подтверждение", "Удалить запись?", QMessageBox::No));
+  Key(Qt::Key_Delete);
 }
 
 }  // namespace
