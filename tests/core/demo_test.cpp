@@ -6,6 +6,7 @@
 #include <QDate>
 
 #include "db/ddltext.h"
+#include "db/demoupgrade.h"
 #include "db/tdb.h"
 #include "db/utils.h"
 #include "meta/formula.h"
@@ -244,7 +245,7 @@ TEST_F(Demo, TotalsCountAnEmptyAmountAsZeroThroughEveryMove) {
   ExpectTotalsAgree("after the moves with empty amounts");
 }
 
-TEST_F(Demo, SummingTriggersAreTheGeneratedText) {
+TEST_F(Demo, SummingTriggersAreTheGeneratedTextAndTheUpgradeLeavesACurrentDatabaseAsItIs) {
   struct Sum {
     const char *Table, *Field, *Child, *Summed, *Key, *Ref;
   };
@@ -272,6 +273,27 @@ TEST_F(Demo, SummingTriggersAreTheGeneratedText) {
     }
   };
   expectStored("as created");
+  const int constraints =
+      Int("select count(*) from RDB$RELATION_CONSTRAINTS where RDB$CONSTRAINT_NAME in "
+          "('CHK_PRODGRP_NAME', 'CHK_CURRATE_VALUE', 'UNQ_CURRATE_DATE')");
+  EXPECT_EQ(constraints, 3);
+
+  // Run twice over a database that already has everything: nothing fails, nothing changes.
+  const int notNull = Int("select count(*) from FLD where FLD_NOTNULL = 1");
+  for (int round = 0; round < 2; ++round)
+    InTransaction([] {
+      for (const QString& sql : DemoTrustUpgradeStatements()) {
+        auto s = DB->CreateIBSQLC();
+        s->SetSql(sql);
+        s->ExecQuery();
+      }
+    });
+  expectStored("after the upgrade");
+  EXPECT_EQ(Int("select count(*) from RDB$RELATION_CONSTRAINTS where RDB$CONSTRAINT_NAME in "
+                "('CHK_PRODGRP_NAME', 'CHK_CURRATE_VALUE', 'UNQ_CURRATE_DATE')"),
+            constraints);
+  EXPECT_EQ(Int("select count(*) from FLD where FLD_NOTNULL = 1"), notNull);
+  ExpectTotalsAgree("after the upgrade");
 }
 
 TEST_F(Demo, EveryUserLogsInWithThePasswordGivenAtCreation) {

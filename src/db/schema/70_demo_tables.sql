@@ -16,13 +16,19 @@ alter table CURR
   add CURR_CODE varchar(3) character set UTF8 collate UNICODE_CI,
   add CURR_NAME varchar(50) character set UTF8 collate UNICODE_CI;
 
+-- Prices are divided by rates: a rate is above zero, and a currency has one rate per date.
+alter table CURRATE
+  add constraint CHK_CURRATE_VALUE check (CURRATE_VALUE > 0),
+  add constraint UNQ_CURRATE_DATE unique (CURR_ID, CURRATE_DATE);
+
 -- Product groups: the hierarchy of the product reference book (root group 1).
 create table PRODGRP (
   PRODGRP_ID PK not null,
   PRODGRP_LFT INTEG not null,
   PRODGRP_RGT INTEG not null,
-  PRODGRP_NAME varchar(50) character set UTF8 collate UNICODE_CI,
-  constraint PK_PRODGRP_ID primary key (PRODGRP_ID)
+  PRODGRP_NAME varchar(50) character set UTF8 not null collate UNICODE_CI,
+  constraint PK_PRODGRP_ID primary key (PRODGRP_ID),
+  constraint CHK_PRODGRP_NAME check (trim(PRODGRP_NAME) <> '')
 );
 create sequence PRODGRP_ID;
 
@@ -95,13 +101,14 @@ create table DEALPROD (
 );
 create sequence DEALPROD_ID;
 
--- Payments are in the deal's currency; the payer defaults to the deal's client.
+-- Payments are in the deal's currency and have their amount and date; the payer defaults to the
+-- deal's client.
 create table DEALPAYM (
   DEALPAYM_ID PK not null,
   DEAL_ID FK not null,
   DEALPAYM_NUM varchar(20) character set UTF8 collate UNICODE_CI,
   DEALPAYM_DATE DATEONLY not null,
-  DEALPAYM_SUM NUM182,
+  DEALPAYM_SUM NUM182 not null,
   DEALPAYM_SUMRUB NUM182,
   CLIENT_ID FK,
   DEALPAYM_NOTE varchar(200) character set UTF8 collate UNICODE_CI,
