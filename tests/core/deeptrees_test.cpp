@@ -11,6 +11,7 @@
 #include "sql/filter.h"
 #include "sql/sqlbuilder.h"
 #include "support/demodb.h"
+#include "support/expect.h"
 
 namespace {
 
@@ -163,6 +164,39 @@ TEST_F(DeepTrees, AFormulaBeyondTheLimitIsDroppedForItsFieldAtLoginWithAMessage)
                           Int("select min(DEAL_ID) from DEAL"));
     EXPECT_EQ(V(*atr, "DEALPROD_PAY").toDouble(), 5.0);
     EXPECT_EQ(pay->Formula().Text(), "5");
+  }
+}
+
+TEST_F(DeepTrees, TreesBuiltDeeperThanTheLimitAreRefusedBeforeAnyWalkAndFreedWithoutRecursion) {
+  LoginAs("zuvard");
+  for (const int depth : {MaxTreeDepth + 1, 50000}) {
+    SCOPED_TRACE(depth);
+    TFilter filter;
+    filter.RootFilterTree = TFilterTree::CreateByType(fttAnd);
+    TFilterTree* node = filter.RootFilterTree.get();
+    for (int level = 2; level < depth; ++level) node = node->AddTypeFilterTree(fttAnd);
+    node->AddSomeFilterTree(Variant::Null(), Obj("PROD")->GetFldByField("PROD_NAME"), true,
+                            fttEmpty, Variant::Null());
+    EXPECT_EQ(filter.GetFilterTreeBySId("none"), nullptr);
+    TSQL sql;
+    sql.SetObj(Obj("PROD"));
+    EXPECT_EQ(ErrorOf([&] { sql.AddFilter(&filter); }),
+              Format(QStringLiteral("TSQL.AddFilter: Дерево фильтра глубже %d уровней."),
+                     {MaxTreeDepth}));
+
+    TFormula formula;
+    formula.FormulaTreeRoot = std::make_unique<TFormulaTree>();
+    TFormulaTree* f = formula.FormulaTreeRoot.get();
+    for (int level = 1; level < depth; ++level) {
+      f->SetFunc(ffAdd);
+      f = f->FormulaTreeList.Add(std::make_unique<TFormulaTree>());
+    }
+    f->SetValue(5);
+    TFormula copy;
+    EXPECT_EQ(ErrorOf([&] { copy.Assign(formula); }),
+              Format(QStringLiteral("TFormula.Assign: Дерево формулы глубже %d уровней."),
+                     {MaxTreeDepth}));
+    EXPECT_EQ(copy.FormulaTreeRoot, nullptr);
   }
 }
 
