@@ -16,6 +16,13 @@ TUserInterface* UserInterface() {
   return gUi;
 }
 
+void ShowUserMessage(const QString& AText) {
+  if (gUi)
+    gUi->ShowMessage(AText);
+  else
+    std::fprintf(stderr, "%s\n", AText.toLocal8Bit().constData());
+}
+
 void DebMsg(const QString& AText) {
   if (!ShowDebMsg) return;
   if (gUi)

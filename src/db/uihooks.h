@@ -21,5 +21,9 @@ TUserInterface* UserInterface();
 extern bool DevMode;
 extern bool ShowDebMsg;
 
+// Shows AText to the user as a plain message (on the standard error stream when no user
+// interface is installed).
+void ShowUserMessage(const QString& AText);
+
 // Shows AText when ShowDebMsg is on.
 void DebMsg(const QString& AText);

@@ -2,12 +2,17 @@
 
 #include "db/format.h"
 #include "db/tdb.h"
+#include "db/uihooks.h"
 #include "db/utils.h"
 #include "meta/nestedset.h"
 #include "meta/obj.h"
 
 TFormulaTree::TFormulaTree() {
   AddAllFld(*DB->ObjList->GetObjByTable(QStringLiteral("FRMLTREE")));
+}
+
+TFormulaTree::~TFormulaTree() {
+  FreeNestedChildren(FormulaTreeList, &TFormulaTree::FormulaTreeList);
 }
 
 TFormulaFunc TFormulaTree::Func() const {
@@ -77,7 +82,12 @@ std::unique_ptr<TFormulaTree> copyTree(const TFormulaTree& ASource) {
 
 void TFormula::Assign(const TFormula& AFormula) {
   Clear();
-  if (AFormula.FormulaTreeRoot) FormulaTreeRoot = copyTree(*AFormula.FormulaTreeRoot);
+  if (!AFormula.FormulaTreeRoot) return;
+  // The copy, the text and the evaluation recurse, so the depth is bounded first.
+  if (NestedDepth(*AFormula.FormulaTreeRoot, &TFormulaTree::FormulaTreeList) > MaxTreeDepth)
+    RaiseExceptionPosFmt(QStringLiteral("TFormula.Assign: Дерево формулы глубже %d уровней."),
+                         {MaxTreeDepth});
+  FormulaTreeRoot = copyTree(*AFormula.FormulaTreeRoot);
 }
 
 QString TFormula::Text() const {
@@ -129,6 +139,14 @@ void TObj::SetFormula(TFld& AFld, std::vector<std::unique_ptr<TFormulaTree>>& AN
       RaiseExceptionPosFmt(
           QStringLiteral("TObj.LoadFormuls: Нарушение структуры дерева формулы для поля \"%s\"."),
           {AFld.Capt()});
+    }
+    // Only this field loses its formula: the catalogue still loads, so that it can be mended.
+    if (reader.Depth() > MaxTreeDepth) {
+      formula.Clear();
+      ShowUserMessage(Format(QStringLiteral("Формула поля \"%s\" объекта \"%s\" не загружена: ее "
+                                            "дерево глубже %d уровней."),
+                             {AFld.Capt(), Capt(), MaxTreeDepth}));
+      return;
     }
   }
 }

@@ -17,6 +17,7 @@ class TFormulaTree : public TSObj {
  public:
   // A new node with the FRMLTREE object's columns.
   TFormulaTree();
+  ~TFormulaTree() override;
 
   int Id() const { return Int(QStringLiteral("FRMLTREE_ID")); }
   int Lft() const { return Int(QStringLiteral("FRMLTREE_LFT")); }

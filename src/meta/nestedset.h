@@ -6,6 +6,7 @@
 // free such trees without recursion, so neither size nor depth costs more than linear time or
 // any stack.
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <memory>
@@ -13,6 +14,11 @@
 
 #include "db/errors.h"
 #include "meta/ptrlist.h"
+
+// The deepest filter or formula tree the program takes, in levels (the root is level 1). Deeper
+// trees come only from damaged or hostile catalogue rows: their statements are refused by the
+// engine anyway, and walking them would cost the stack.
+constexpr int MaxTreeDepth = 100;
 
 // Which rows a loader accepts besides a first child (Lft one past its parent's Lft) and a next
 // sibling (Lft one past the previous sibling's Rgt).
@@ -32,6 +38,9 @@ class TNestedSetReader {
   TNestedSetReader(std::unique_ptr<T>& ARoot, TPtrList<T> T::*AChildren,
                    TNestedRule ARule = TNestedRule::Adjacent)
       : FRoot(ARoot), FChildren(AChildren), FRule(ARule) {}
+
+  // The level of the row taken last (the root is level 1).
+  int Depth() const { return static_cast<int>(FPath.size()); }
 
   // Takes ANode into the tree; false when its bounds do not fit (ANode stays the caller's).
   bool Add(std::unique_ptr<T>& ANode) {
@@ -130,6 +139,20 @@ T* FindNestedParent(T& ARoot, TPtrList<T> T::*AChildren, const T* ANode) {
     for (T* child : children) pending.push_back(child);
   }
   return nullptr;
+}
+
+// The number of levels of the tree under ARoot (1 for a lone root), counted without recursion.
+template <class T>
+int NestedDepth(const T& ARoot, TPtrList<T> T::*AChildren) {
+  int deepest = 0;
+  std::vector<std::pair<const T*, int>> pending{{&ARoot, 1}};
+  while (!pending.empty()) {
+    const auto [node, level] = pending.back();
+    pending.pop_back();
+    deepest = std::max(deepest, level);
+    for (const T* child : node->*AChildren) pending.push_back({child, level + 1});
+  }
+  return deepest;
 }
 
 // Frees the subtrees below a node one node at a time; called from a node's destructor, so that

@@ -26,6 +26,10 @@ TFilterTree::TFilterTree(const Variant& AJoinIndex, TFld* AFld, bool ANo,
   SetValue(AValue);
 }
 
+TFilterTree::~TFilterTree() {
+  FreeNestedChildren(FilterTreeList, &TFilterTree::FilterTreeList);
+}
+
 TFilterTree* TFilterTree::AddTypeFilterTree(TFilterTreeType AFilterTreeType) {
   return FilterTreeList.Add(CreateByType(AFilterTreeType));
 }
@@ -55,9 +59,15 @@ void TFilterTree::SetFld(TFld* AFld) {
 }
 
 TFilterTree* TFilterTree::FindBySId(const QString& ASId) {
-  if (SId() == ASId) return this;
-  for (TFilterTree* child : FilterTreeList)
-    if (TFilterTree* found = child->FindBySId(ASId)) return found;
+  // Pre-order: a node before its children, children in order.
+  std::vector<TFilterTree*> pending{this};
+  while (!pending.empty()) {
+    TFilterTree* node = pending.back();
+    pending.pop_back();
+    if (node->SId() == ASId) return node;
+    for (int i = node->FilterTreeList.Count() - 1; i >= 0; --i)
+      pending.push_back(node->FilterTreeList[i]);
+  }
   return nullptr;
 }
 
@@ -106,8 +116,13 @@ void TFilter::LoadTree() {
       for (FIBSQLS2->ExecQuery(); !FIBSQLS2->Eof(); FIBSQLS2->Next())
         node->Path.Add(DB->ObjList->GetFldById(VarAsInt(FIBSQLS2->Field(0))));
     }
-    if (!reader.Add(node))
-      RaiseExceptionPos(QStringLiteral("Дерево фильтра испорчено."));
+    if (!reader.Add(node)) RaiseExceptionPos(QStringLiteral("Дерево фильтра испорчено."));
+    if (reader.Depth() > MaxTreeDepth) {
+      RootFilterTree.reset();
+      RaiseExceptionPosFmt(
+          QStringLiteral("Фильтр \"%s\" не загружен: его дерево условий глубже %d уровней."),
+          {Capt(), MaxTreeDepth});
+    }
   }
 }
 

@@ -21,6 +21,7 @@ class TFilterTree : public TSObj {
   explicit TFilterTree(TFilterTreeType AFilterTreeType);
   TFilterTree(const Variant& AJoinIndex, TFld* AFld, bool ANo, TFilterTreeType AFilterTreeType,
               const Variant& AValue);
+  ~TFilterTree() override;
   static std::unique_ptr<TFilterTree> CreateByType(TFilterTreeType AFilterTreeType) {
     return std::make_unique<TFilterTree>(AFilterTreeType);
   }

@@ -6,6 +6,7 @@
 #include "db/fbclient.h"
 #include "db/tdb.h"
 #include "db/utils.h"
+#include "meta/nestedset.h"
 #include "meta/obj.h"
 #include "meta/uoa.h"
 
@@ -330,6 +331,10 @@ int TSQL::AddFld(TFld* AFld) {
 void TSQL::AddFilter(TFilter* AFilter) {
   CheckObj();
   if (AFilter->RootFilterTree) {
+    // Rendering and binding walk the tree recursively, so its depth is bounded first.
+    if (NestedDepth(*AFilter->RootFilterTree, &TFilterTree::FilterTreeList) > MaxTreeDepth)
+      RaiseExceptionPosFmt(QStringLiteral("TSQL.AddFilter: Дерево фильтра глубже %d уровней."),
+                           {MaxTreeDepth});
     // Refused before anything is numbered or joined.
     CheckSupported(*AFilter->RootFilterTree);
     PrepareFilterTree(*AFilter->RootFilterTree);

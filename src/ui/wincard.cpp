@@ -1,5 +1,6 @@
 #include "ui/wincard.h"
 
+#include <QLabel>
 #include <QResizeEvent>
 #include <QSplitter>
 
@@ -24,6 +25,19 @@ std::unique_ptr<TWinCard> Make(QWidget* AOwner, QWidget* AParentPosition, TObj* 
                                QWidget* AParent) {
   return std::make_unique<T>(AOwner, AParentPosition, AObj, AParent);
 }
+
+// A card without record whose "ОК" first runs a check that may keep it open.
+class TWinCardChecked : public TWinCard {
+ public:
+  using TWinCard::TWinCard;
+  std::function<void()> OnCheck;
+
+ protected:
+  void btOkClick() override {
+    if (OnCheck) OnCheck();
+    TWinCard::btOkClick();
+  }
+};
 
 }  // namespace
 
@@ -270,12 +284,18 @@ int ShowRecordCard(QWidget* AOwner, QWidget* AParentPosition, TObj* AObj, const 
 }
 
 bool InputStrCard(const QString& ACaption, QString& AValue, QWidget* AOwner,
-                  QWidget* AParentPosition) {
-  TWinCard card(AOwner, AParentPosition, nullptr);
+                  QWidget* AParentPosition, const QString& ALabel,
+                  const std::function<void(const QString& AValue)>& ACheck) {
+  TWinCardChecked card(AOwner, AParentPosition, nullptr);
   card.InitBySId(QStringLiteral("EditStr"));
   card.SetFormCapt(ACaption);
   TWinCtrlTree* name = card.WinAtr->GetWinCtrlTreeByCtrlTreeSId(QStringLiteral("Name"));
   if (!name) RaiseExceptionPos(QStringLiteral("InputStrCard: На карточке нет поля \"Name\"."));
+  if (!ALabel.isEmpty() && name->LabelControl) {
+    name->LabelControl->setText(ALabel);
+    name->LabelControl->adjustSize();
+  }
+  if (ACheck) card.OnCheck = [&] { ACheck(DB->VarToStrByFldType(name->GetValue(), ftString)); };
   name->SetValue(AValue);
   name->SetModified(false);
   if (card.ShowModalCard() != mrOk) return false;

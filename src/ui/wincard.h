@@ -144,6 +144,8 @@ int ShowRecordCard(QWidget* AOwner, QWidget* AParentPosition, TObj* AObj, const 
                    const Variant& AParentId = Variant::Null());
 
 // Asks for one line of text on the "EditStr" card; true and the new text when closed with OK,
-// AValue unchanged otherwise.
+// AValue unchanged otherwise. ALabel, when given, replaces the label of the text; ACheck, when
+// given, judges the text on "ОК" and keeps the card open by raising.
 bool InputStrCard(const QString& ACaption, QString& AValue, QWidget* AOwner,
-                  QWidget* AParentPosition);
+                  QWidget* AParentPosition, const QString& ALabel = QString(),
+                  const std::function<void(const QString& AValue)>& ACheck = {});

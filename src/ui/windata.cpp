@@ -30,6 +30,21 @@ namespace {
 constexpr int kRootGrpId = 1;
 constexpr int kTreeWidth = 200;
 
+// The group's name as the input card asks for it: labelled with the name field's caption and
+// refused when empty, in the words the record editor uses for an empty required value.
+bool InputGroupName(const TObj& AGrpObj, const QString& ACaption, bool ANew, QString& AName,
+                    QWidget* AOwner, QWidget* AParentPosition) {
+  const TFld* name = AGrpObj.GetFldBySId(QStringLiteral("Name"));
+  return InputStrCard(
+      ACaption, AName, AOwner, AParentPosition, name->Capt(), [&](const QString& AValue) {
+        if (!AValue.trimmed().isEmpty()) return;
+        RaiseExceptionPosFmt(QStringLiteral("Невозможно %s запись для объекта \"%s\", т.к. для "
+                                            "поля \"%s\" не указано значение."),
+                             {ANew ? QStringLiteral("добавить") : QStringLiteral("изменить"),
+                              AGrpObj.Capt(), name->Capt()});
+      });
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- TTreeGrpView
@@ -185,7 +200,8 @@ void TWinTreeGrp::btAddClick() {
   QTreeWidgetItem* node = vt->currentItem();
   if (!WinToolBar->GetByBtnType(btAdd)->Enabled() || !node) return;
   QString capt;
-  if (!InputStrCard(QStringLiteral("Добавление группы"), capt, Owner, vt)) return;
+  if (!InputGroupName(*Tree->Obj(), QStringLiteral("Добавление группы"), true, capt, Owner, vt))
+    return;
   std::unique_ptr<TTreeItem> item = Tree->CreateTreeItem();
   item->SetCapt(capt);
   TTreeItem* added = Tree->Add(NodeItem(node), std::move(item));
@@ -199,7 +215,8 @@ void TWinTreeGrp::btEditClick() {
   if (!node->parent()) RaiseExceptionPos(QStringLiteral("Корневой элемент изменить нельзя."), vt);
   TTreeItem* item = NodeItem(node);
   QString capt = item->Capt();
-  if (!InputStrCard(QStringLiteral("Изменение группы"), capt, Owner, vt)) return;
+  if (!InputGroupName(*Tree->Obj(), QStringLiteral("Изменение группы"), false, capt, Owner, vt))
+    return;
   // The caption is stored from the item; a failed store gives it back its old one.
   const QString field = Tree->Obj()->GetFldBySId(QStringLiteral("Name"))->Field();
   const Variant old = item->FldByField(field).Value;

@@ -5,6 +5,8 @@
 
 #include <QDate>
 
+#include "db/ddltext.h"
+#include "db/demoupgrade.h"
 #include "db/tdb.h"
 #include "db/utils.h"
 #include "meta/formula.h"
@@ -157,6 +159,141 @@ TEST_F(Demo, TotalsAgreeWithTheirRowsAndFollowEveryChange) {
     ExecWrite(c.Sql);
     ExpectTotalsAgree(std::string("after ") + c.What);
   }
+}
+
+TEST_F(Demo, TotalsCountAnEmptyAmountAsZeroThroughEveryMove) {
+  // The reported case through the record editor: a line saved without a price, given one later.
+  LoginAs("zuvard");
+  const int deal = Int("select min(DEAL_ID) from DEAL");
+  auto cents = [&](int ADeal) {
+    return Int("select cast(DEAL_SUM * 100 as integer) from DEAL where DEAL_ID = :0", {ADeal});
+  };
+  const int before = cents(deal);
+  auto line = Editor("DEALPROD");
+  line->SetDefaultValues(Obj("DEAL")->ChildList.GetBySId("DealProd"), deal);
+  line->GetByField("PROD_ID")->SetValue(8);
+  line->GetByField("DEALPROD_SHIP")->SetValue(2);
+  line->GetByField("DEALPROD_PRICE")->SetValue(Variant::Null());
+  ASSERT_TRUE(V(*line, "DEALPROD_PAY").isNull());
+  Commit(*line);
+  EXPECT_EQ(cents(deal), before);
+  // Opened again, as the card does.
+  auto again = Editor("DEALPROD");
+  again->SetRecId(line->RecId());
+  again->GetByField("DEALPROD_PRICE")->SetValue(5);
+  Commit(*again);
+  EXPECT_EQ(cents(deal), before + 1000);
+
+  // Every move of a line between two new deals, each total against the sum worked out by hand.
+  auto newDeal = [&](const char* ANum) {
+    const int id = DB->GetGenId("DEAL_ID");
+    ExecWrite(QStringLiteral("insert into DEAL (DEAL_ID, DEAL_NUM, DEAL_DATE, CLIENT_ID, USR_ID, "
+                             "CURR_ID) select first 1 %1, '%2', current_date, CLIENT_ID, USR_ID, "
+                             "CURR_ID from CLIENT order by CLIENT_ID")
+                  .arg(id)
+                  .arg(ANum));
+    return id;
+  };
+  const int d1 = newDeal("T-NULL-1"), d2 = newDeal("T-NULL-2");
+  const int a = DB->GetGenId("DEALPROD_ID"), b = DB->GetGenId("DEALPROD_ID");
+  // :0, :1 the deals, :2, :3 the lines A and B.
+  const QString insert = QStringLiteral(
+      "insert into DEALPROD (DEALPROD_ID, DEAL_ID, PROD_ID, DEALPROD_SHIP, DEALPROD_PAY) "
+      "values (:%1, :%2, 8, 1, %3)");
+  struct Step {
+    const char* What;
+    QString Sql;
+    int Deal1, Deal2;  // cents
+  };
+  const Step steps[] = {
+      {"A added without amount", insert.arg(2).arg(0).arg("null"), 0, 0},
+      {"A given an amount", "update DEALPROD set DEALPROD_PAY = 100.50 where DEALPROD_ID = :2",
+       10050, 0},
+      {"B added with an amount", insert.arg(3).arg(0).arg("20"), 12050, 0},
+      {"B loses its amount", "update DEALPROD set DEALPROD_PAY = null where DEALPROD_ID = :3",
+       10050, 0},
+      {"B moves empty to the other deal", "update DEALPROD set DEAL_ID = :1 where DEALPROD_ID = :3",
+       10050, 0},
+      {"B moves back and is given an amount",
+       "update DEALPROD set DEAL_ID = :0, DEALPROD_PAY = 7.25 where DEALPROD_ID = :3", 10775, 0},
+      {"A moves to the other deal and loses its amount",
+       "update DEALPROD set DEAL_ID = :1, DEALPROD_PAY = null where DEALPROD_ID = :2", 725, 0},
+      {"A moves back empty", "update DEALPROD set DEAL_ID = :0 where DEALPROD_ID = :2", 725, 0},
+      {"A, empty, moves and is given an amount",
+       "update DEALPROD set DEAL_ID = :1, DEALPROD_PAY = 3 where DEALPROD_ID = :2", 725, 300},
+      {"A changes only its quantity",
+       "update DEALPROD set DEALPROD_SHIP = 2 where DEALPROD_ID = :2", 725, 300},
+      {"B goes with its amount", "delete from DEALPROD where DEALPROD_ID = :3", 0, 300},
+      {"A loses its amount", "update DEALPROD set DEALPROD_PAY = null where DEALPROD_ID = :2", 0,
+       0},
+      {"A goes empty", "delete from DEALPROD where DEALPROD_ID = :2", 0, 0},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.What);
+    InTransaction([&] {
+      // Each statement names only the places it uses.
+      auto st = DB->CreateIBSQLC();
+      st->SetSql(s.Sql);
+      const int values[] = {d1, d2, a, b};
+      for (int i = 0; i < 4; ++i)
+        if (s.Sql.contains(QStringLiteral(":%1").arg(i))) st->SetParam(i, values[i]);
+      st->ExecQuery();
+    });
+    EXPECT_EQ(cents(d1), s.Deal1);
+    EXPECT_EQ(cents(d2), s.Deal2);
+  }
+  ExpectTotalsAgree("after the moves with empty amounts");
+}
+
+TEST_F(Demo, SummingTriggersAreTheGeneratedTextAndTheUpgradeLeavesACurrentDatabaseAsItIs) {
+  struct Sum {
+    const char *Table, *Field, *Child, *Summed, *Key, *Ref;
+  };
+  const Sum sums[] = {
+      {"DEAL", "DEAL_SUM", "DEALPROD", "DEALPROD_PAY", "DEAL_ID", "DEAL_ID"},
+      {"DEAL", "DEAL_PAID", "DEALPAYM", "DEALPAYM_SUM", "DEAL_ID", "DEAL_ID"},
+      {"DEALPROD", "DEALPROD_PAID", "PRODPAYM", "PRODPAYM_SUM", "DEALPROD_ID", "DEALPROD_ID"},
+      {"DEALPROD", "DEALPROD_SHPD", "PRODSHIP", "PRODSHIP_CNT", "DEALPROD_ID", "DEALPROD_ID"},
+  };
+  // The engine keeps a trigger's text from its "AS" on.
+  auto expectStored = [&](const std::string& AWhen) {
+    for (const Sum& s : sums) {
+      const QStringList texts = AgrTriggerTexts(s.Table, s.Field, s.Child, s.Summed, s.Key, s.Ref);
+      ASSERT_EQ(texts.size(), 3);
+      const QString names[] = {QString(s.Field) + "_AI", QString(s.Field) + "_AD",
+                               QString(s.Field) + "_AU"};
+      for (int i = 0; i < 3; ++i) {
+        const QString stored =
+            Scalar("select RDB$TRIGGER_SOURCE from RDB$TRIGGERS where RDB$TRIGGER_NAME = :0",
+                   {names[i]})
+                .toString();
+        EXPECT_EQ(stored, texts[i].mid(texts[i].indexOf("\nAS\n") + 1))
+            << names[i].toStdString() << " " << AWhen;
+      }
+    }
+  };
+  expectStored("as created");
+  const int constraints =
+      Int("select count(*) from RDB$RELATION_CONSTRAINTS where RDB$CONSTRAINT_NAME in "
+          "('CHK_PRODGRP_NAME', 'CHK_CURRATE_VALUE', 'UNQ_CURRATE_DATE')");
+  EXPECT_EQ(constraints, 3);
+
+  // Run twice over a database that already has everything: nothing fails, nothing changes.
+  const int notNull = Int("select count(*) from FLD where FLD_NOTNULL = 1");
+  for (int round = 0; round < 2; ++round)
+    InTransaction([] {
+      for (const QString& sql : DemoTrustUpgradeStatements()) {
+        auto s = DB->CreateIBSQLC();
+        s->SetSql(sql);
+        s->ExecQuery();
+      }
+    });
+  expectStored("after the upgrade");
+  EXPECT_EQ(Int("select count(*) from RDB$RELATION_CONSTRAINTS where RDB$CONSTRAINT_NAME in "
+                "('CHK_PRODGRP_NAME', 'CHK_CURRATE_VALUE', 'UNQ_CURRATE_DATE')"),
+            constraints);
+  EXPECT_EQ(Int("select count(*) from FLD where FLD_NOTNULL = 1"), notNull);
+  ExpectTotalsAgree("after the upgrade");
 }
 
 TEST_F(Demo, EveryUserLogsInWithThePasswordGivenAtCreation) {

@@ -11,6 +11,7 @@
 #include "records/currrate.h"
 #include "records/writebracket.h"
 #include "support/demodb.h"
+#include "support/expect.h"
 #include "support/recordscatalogue.h"
 
 namespace {
@@ -195,6 +196,74 @@ TEST_F(DemoRecords, AnEditedDealWritesOnlyWhatChanged) {
               "указано значение.");
     EXPECT_EQ(e.AtrItem, deal->GetByField("CLIENT_ID"));
   }
+}
+
+TEST_F(DemoRecords, PaymentsNeedAmountAndDateAndRatesAreAboveZeroAndOnePerDay) {
+  // The accountant keeps both payments and rates.
+  LoginAs("orlova");
+  for (const auto& [table, field] :
+       {std::pair("DEALPAYM", "DEALPAYM_SUM"), std::pair("DEALPAYM", "DEALPAYM_DATE"),
+        std::pair("CURRATE", "CURRATE_VALUE"), std::pair("CURRATE", "CURRATE_DATE"),
+        std::pair("PRODGRP", "PRODGRP_NAME")})
+    EXPECT_TRUE(Obj(table)->GetFldByField(field)->NotNull()) << table << "." << field;
+
+  // A payment without its amount or date: the record editor names the field.
+  const int deal = DealIn("USD");
+  for (const char* missing : {"DEALPAYM_SUM", "DEALPAYM_DATE"}) {
+    SCOPED_TRACE(missing);
+    const Variant before = Scalar("select count(*) from DEALPAYM");
+    auto payment = Editor("DEALPAYM");
+    payment->SetDefaultValues(Link("DealPaym"), deal);
+    payment->GetByField("DEALPAYM_DATE")->SetValue(QDate(2026, 2, 10));
+    payment->GetByField("DEALPAYM_SUM")->SetValue(100);
+    payment->GetByField(missing)->SetValue(Variant::Null());
+    EXPECT_EQ(ErrorOf([&] { Commit(*payment); }),
+              QString("Невозможно добавить запись для объекта \"Платеж\", т.к. для поля \"%1\" "
+                      "не указано значение.")
+                  .arg(Obj("DEALPAYM")->GetFldByField(missing)->Capt()));
+    EXPECT_EQ(Scalar("select count(*) from DEALPAYM"), before);
+  }
+
+  // Rates: the engine refuses a rate of zero or below and a second rate of one day.
+  const Variant usd = Curr("USD");
+  const QDate taken =
+      Scalar("select max(CURRATE_DATE) from CURRATE where CURR_ID = :0", {usd}).toDate();
+  struct Case {
+    double Value;
+    QDate Date;
+    const char* Constraint;  // none: stored
+  };
+  const Case cases[] = {
+      {0, taken.addDays(1), "CHK_CURRATE_VALUE"},
+      {-80.5, taken.addDays(1), "CHK_CURRATE_VALUE"},
+      {81.25, taken, "UNQ_CURRATE_DATE"},
+      {81.25, taken.addDays(1), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Value);
+    const Variant before = Scalar("select count(*) from CURRATE");
+    auto rate = Editor("CURRATE");
+    rate->SetDefaultValues();
+    rate->GetByField("CURR_ID")->SetValue(usd);
+    rate->GetByField("CURRATE_DATE")->SetValue(c.Date);
+    rate->GetByField("CURRATE_VALUE")->SetValue(c.Value);
+    const QString error = ErrorTextOf([&] { Commit(*rate); });
+    if (!c.Constraint) {
+      EXPECT_EQ(error, "<no error>");
+      continue;
+    }
+    EXPECT_TRUE(error.contains(c.Constraint)) << error.toStdString();
+    EXPECT_EQ(Scalar("select count(*) from CURRATE"), before);
+    EXPECT_FALSE(DB->InTransaction());
+  }
+
+  // A group without a name, however it is written.
+  for (const char* name : {"null", "''", "'   '"})
+    EXPECT_THROW(ExecWrite(QString("insert into PRODGRP (PRODGRP_ID, PRODGRP_LFT, PRODGRP_RGT, "
+                                   "PRODGRP_NAME) values (gen_id(PRODGRP_ID, 1), 100, 101, %1)")
+                               .arg(name)),
+                 Exception)
+        << name;
 }
 
 TEST_F(DemoRecords, TheHeadOfSalesReadsCurrenciesButNeitherAddsNorChangesThem) {

@@ -127,6 +127,9 @@ TEST_F(ValueTemplates, FixedPointValuesShowExactly) {
   rate->TemplFldList().Add(std::move(value));
   rate->Set("OBJ_TEMPL", "%s");
   const Variant curr = Scalar("select min(CURR_ID) from CURR");
+  // The edges include zero and negative values, which no rate may be: only the column's type
+  // matters here.
+  ExecWrite("alter table CURRATE drop constraint CHK_CURRATE_VALUE");
   int id = 0;
   for (const FixedEdge& c : kFixedEdges) {
     ++id;

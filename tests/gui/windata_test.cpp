@@ -1,6 +1,7 @@
 // Data windows on the demo database: the grid with the group tree of the products, the group
 // commands, positioning, drops from the grid and the MDI child that holds a data window.
 #include <QAbstractItemModelTester>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMimeData>
@@ -393,6 +394,61 @@ TEST_F(WinDataTest, GroupsAreAddedAndRenamedThroughTheInputCard) {
     EXPECT_EQ(Data->WinTbl->Model->index(row, groupColumn).data().toString(),
               "Мониторы и проекторы");
   EXPECT_EQ(Data->RecId(), product);
+}
+
+TEST_F(WinDataTest, AGroupNeedsANameAndTheInputCardAsksForIt) {
+  LoginAs("sokolova");
+  OpenData("PROD");
+  const QString stored = StoredGroups();
+  // Types ANew, presses OK and meets the refusal with the card still open; leaves with Cancel.
+  auto refused = [](const QString& ACaption, const QString& ANew) -> TAnswer {
+    return [=](QDialog& ADialog) {
+      EXPECT_EQ(ADialog.windowTitle(), ACaption);
+      auto* edit = ADialog.findChild<QLineEdit*>("Name");
+      ASSERT_NE(edit, nullptr);
+      QString label;
+      for (const QLabel* l : ADialog.findChildren<QLabel*>())
+        if (l->buddy() == edit) label = l->text();
+      EXPECT_EQ(label, "Название");
+      edit->setText(ANew);
+      ADialog.findChild<QPushButton*>("btOk")->click();
+      EXPECT_TRUE(ADialog.isVisible());
+      EXPECT_EQ(ADialog.result(), 0);
+      ADialog.findChild<QPushButton*>("btCancel")->click();
+    };
+  };
+  struct Case {
+    const char* Group;
+    Qt::Key Key;
+    const char* Caption;
+    const char* Typed;
+    const char* Message;
+  };
+  const Case cases[] = {
+      {"Компьютеры", Qt::Key_Insert, "Добавление группы", "",
+       "Невозможно добавить запись для объекта \"Группа товаров\", т.к. для поля \"Название\" "
+       "не указано значение."},
+      {"Компьютеры", Qt::Key_Insert, "Добавление группы", "   ",
+       "Невозможно добавить запись для объекта \"Группа товаров\", т.к. для поля \"Название\" "
+       "не указано значение."},
+      {"Мониторы", Qt::Key_F2, "Изменение группы", " ",
+       "Невозможно изменить запись для объекта \"Группа товаров\", т.к. для поля \"Название\" "
+       "не указано значение."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Caption + std::string(" '") + c.Typed + "'");
+    Focus(c.Group);
+    ModalScript script;
+    script.Then(refused(c.Caption, c.Typed)).Then(ErrorBox(c.Message));
+    // Leaving a changed name asks first.
+    if (c.Key == Qt::Key_F2 || *c.Typed)
+      script.Then(Box("Подтверждение", "Отменить изменения?", QMessageBox::Yes));
+    Key(c.Key);
+  }
+  EXPECT_EQ(StoredGroups(), stored);
+  EXPECT_EQ(Node("Мониторы")->text(0), "Мониторы");
+  EXPECT_EQ(Node("Компьютеры")->childCount(), 2);
+  EXPECT_FALSE(DB->InTransaction());
 }
 
 TEST_F(WinDataTest, TheRootGroupCannotBeRenamedOrDeleted) {

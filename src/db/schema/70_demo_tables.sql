@@ -16,13 +16,19 @@ alter table CURR
   add CURR_CODE varchar(3) character set UTF8 collate UNICODE_CI,
   add CURR_NAME varchar(50) character set UTF8 collate UNICODE_CI;
 
+-- Prices are divided by rates: a rate is above zero, and a currency has one rate per date.
+alter table CURRATE
+  add constraint CHK_CURRATE_VALUE check (CURRATE_VALUE > 0),
+  add constraint UNQ_CURRATE_DATE unique (CURR_ID, CURRATE_DATE);
+
 -- Product groups: the hierarchy of the product reference book (root group 1).
 create table PRODGRP (
   PRODGRP_ID PK not null,
   PRODGRP_LFT INTEG not null,
   PRODGRP_RGT INTEG not null,
-  PRODGRP_NAME varchar(50) character set UTF8 collate UNICODE_CI,
-  constraint PK_PRODGRP_ID primary key (PRODGRP_ID)
+  PRODGRP_NAME varchar(50) character set UTF8 not null collate UNICODE_CI,
+  constraint PK_PRODGRP_ID primary key (PRODGRP_ID),
+  constraint CHK_PRODGRP_NAME check (trim(PRODGRP_NAME) <> '')
 );
 create sequence PRODGRP_ID;
 
@@ -95,13 +101,14 @@ create table DEALPROD (
 );
 create sequence DEALPROD_ID;
 
--- Payments are in the deal's currency; the payer defaults to the deal's client.
+-- Payments are in the deal's currency and have their amount and date; the payer defaults to the
+-- deal's client.
 create table DEALPAYM (
   DEALPAYM_ID PK not null,
   DEAL_ID FK not null,
   DEALPAYM_NUM varchar(20) character set UTF8 collate UNICODE_CI,
   DEALPAYM_DATE DATEONLY not null,
-  DEALPAYM_SUM NUM182,
+  DEALPAYM_SUM NUM182 not null,
   DEALPAYM_SUMRUB NUM182,
   CLIENT_ID FK,
   DEALPAYM_NOTE varchar(200) character set UTF8 collate UNICODE_CI,
@@ -157,16 +164,17 @@ create table PRODSHIP (
 create sequence PRODSHIP_ID;
 
 -- The summing triggers, word for word as the configurator writes them, so that its field
--- grid drops and recreates them like its own.
+-- grid drops and recreates them like its own. An empty amount counts as zero: compared and
+-- added as it is, it would turn the whole expression null and leave the total short for good.
 set term ^ ;
 
 CREATE trigger DEAL_SUM_AI for DEALPROD
 active after insert position 0
 AS
 begin
-  if (NEW.DEALPROD_PAY <> 0) then
+  if (coalesce(NEW.DEALPROD_PAY, 0) <> 0) then
     update DEAL T
-    set T.DEAL_SUM = T.DEAL_SUM + NEW.DEALPROD_PAY
+    set T.DEAL_SUM = coalesce(T.DEAL_SUM, 0) + coalesce(NEW.DEALPROD_PAY, 0)
     where T.DEAL_ID = NEW.DEAL_ID;
 end^
 
@@ -174,9 +182,9 @@ CREATE trigger DEAL_SUM_AD for DEALPROD
 active after delete position 0
 AS
 begin
-  if (OLD.DEALPROD_PAY <> 0) then
+  if (coalesce(OLD.DEALPROD_PAY, 0) <> 0) then
     update DEAL T
-    set T.DEAL_SUM = T.DEAL_SUM - OLD.DEALPROD_PAY
+    set T.DEAL_SUM = coalesce(T.DEAL_SUM, 0) - coalesce(OLD.DEALPROD_PAY, 0)
     where T.DEAL_ID = OLD.DEAL_ID;
 end^
 
@@ -184,23 +192,23 @@ CREATE trigger DEAL_SUM_AU for DEALPROD
 active after update position 0
 AS
 begin
-  if (NEW.DEAL_ID = OLD.DEAL_ID) then
-    if (NEW.DEALPROD_PAY <> OLD.DEALPROD_PAY) then
+  if (NEW.DEAL_ID is not distinct from OLD.DEAL_ID) then
+    if (NEW.DEALPROD_PAY is distinct from OLD.DEALPROD_PAY) then
       update DEAL T
-      set T.DEAL_SUM = T.DEAL_SUM + NEW.DEALPROD_PAY - OLD.DEALPROD_PAY
+      set T.DEAL_SUM = coalesce(T.DEAL_SUM, 0) + coalesce(NEW.DEALPROD_PAY, 0) - coalesce(OLD.DEALPROD_PAY, 0)
       where T.DEAL_ID = NEW.DEAL_ID;
     else
     begin
     end
   else
     begin
-      if (OLD.DEALPROD_PAY <> 0) then
+      if (coalesce(OLD.DEALPROD_PAY, 0) <> 0) then
         update DEAL T
-        set T.DEAL_SUM = T.DEAL_SUM - OLD.DEALPROD_PAY
+        set T.DEAL_SUM = coalesce(T.DEAL_SUM, 0) - coalesce(OLD.DEALPROD_PAY, 0)
         where T.DEAL_ID = OLD.DEAL_ID;
-      if (NEW.DEALPROD_PAY <> 0) then
+      if (coalesce(NEW.DEALPROD_PAY, 0) <> 0) then
         update DEAL T
-        set T.DEAL_SUM = T.DEAL_SUM + NEW.DEALPROD_PAY
+        set T.DEAL_SUM = coalesce(T.DEAL_SUM, 0) + coalesce(NEW.DEALPROD_PAY, 0)
         where T.DEAL_ID = NEW.DEAL_ID;
     end
 end^
@@ -209,9 +217,9 @@ CREATE trigger DEAL_PAID_AI for DEALPAYM
 active after insert position 0
 AS
 begin
-  if (NEW.DEALPAYM_SUM <> 0) then
+  if (coalesce(NEW.DEALPAYM_SUM, 0) <> 0) then
     update DEAL T
-    set T.DEAL_PAID = T.DEAL_PAID + NEW.DEALPAYM_SUM
+    set T.DEAL_PAID = coalesce(T.DEAL_PAID, 0) + coalesce(NEW.DEALPAYM_SUM, 0)
     where T.DEAL_ID = NEW.DEAL_ID;
 end^
 
@@ -219,9 +227,9 @@ CREATE trigger DEAL_PAID_AD for DEALPAYM
 active after delete position 0
 AS
 begin
-  if (OLD.DEALPAYM_SUM <> 0) then
+  if (coalesce(OLD.DEALPAYM_SUM, 0) <> 0) then
     update DEAL T
-    set T.DEAL_PAID = T.DEAL_PAID - OLD.DEALPAYM_SUM
+    set T.DEAL_PAID = coalesce(T.DEAL_PAID, 0) - coalesce(OLD.DEALPAYM_SUM, 0)
     where T.DEAL_ID = OLD.DEAL_ID;
 end^
 
@@ -229,23 +237,23 @@ CREATE trigger DEAL_PAID_AU for DEALPAYM
 active after update position 0
 AS
 begin
-  if (NEW.DEAL_ID = OLD.DEAL_ID) then
-    if (NEW.DEALPAYM_SUM <> OLD.DEALPAYM_SUM) then
+  if (NEW.DEAL_ID is not distinct from OLD.DEAL_ID) then
+    if (NEW.DEALPAYM_SUM is distinct from OLD.DEALPAYM_SUM) then
       update DEAL T
-      set T.DEAL_PAID = T.DEAL_PAID + NEW.DEALPAYM_SUM - OLD.DEALPAYM_SUM
+      set T.DEAL_PAID = coalesce(T.DEAL_PAID, 0) + coalesce(NEW.DEALPAYM_SUM, 0) - coalesce(OLD.DEALPAYM_SUM, 0)
       where T.DEAL_ID = NEW.DEAL_ID;
     else
     begin
     end
   else
     begin
-      if (OLD.DEALPAYM_SUM <> 0) then
+      if (coalesce(OLD.DEALPAYM_SUM, 0) <> 0) then
         update DEAL T
-        set T.DEAL_PAID = T.DEAL_PAID - OLD.DEALPAYM_SUM
+        set T.DEAL_PAID = coalesce(T.DEAL_PAID, 0) - coalesce(OLD.DEALPAYM_SUM, 0)
         where T.DEAL_ID = OLD.DEAL_ID;
-      if (NEW.DEALPAYM_SUM <> 0) then
+      if (coalesce(NEW.DEALPAYM_SUM, 0) <> 0) then
         update DEAL T
-        set T.DEAL_PAID = T.DEAL_PAID + NEW.DEALPAYM_SUM
+        set T.DEAL_PAID = coalesce(T.DEAL_PAID, 0) + coalesce(NEW.DEALPAYM_SUM, 0)
         where T.DEAL_ID = NEW.DEAL_ID;
     end
 end^
@@ -254,9 +262,9 @@ CREATE trigger DEALPROD_PAID_AI for PRODPAYM
 active after insert position 0
 AS
 begin
-  if (NEW.PRODPAYM_SUM <> 0) then
+  if (coalesce(NEW.PRODPAYM_SUM, 0) <> 0) then
     update DEALPROD T
-    set T.DEALPROD_PAID = T.DEALPROD_PAID + NEW.PRODPAYM_SUM
+    set T.DEALPROD_PAID = coalesce(T.DEALPROD_PAID, 0) + coalesce(NEW.PRODPAYM_SUM, 0)
     where T.DEALPROD_ID = NEW.DEALPROD_ID;
 end^
 
@@ -264,9 +272,9 @@ CREATE trigger DEALPROD_PAID_AD for PRODPAYM
 active after delete position 0
 AS
 begin
-  if (OLD.PRODPAYM_SUM <> 0) then
+  if (coalesce(OLD.PRODPAYM_SUM, 0) <> 0) then
     update DEALPROD T
-    set T.DEALPROD_PAID = T.DEALPROD_PAID - OLD.PRODPAYM_SUM
+    set T.DEALPROD_PAID = coalesce(T.DEALPROD_PAID, 0) - coalesce(OLD.PRODPAYM_SUM, 0)
     where T.DEALPROD_ID = OLD.DEALPROD_ID;
 end^
 
@@ -274,23 +282,23 @@ CREATE trigger DEALPROD_PAID_AU for PRODPAYM
 active after update position 0
 AS
 begin
-  if (NEW.DEALPROD_ID = OLD.DEALPROD_ID) then
-    if (NEW.PRODPAYM_SUM <> OLD.PRODPAYM_SUM) then
+  if (NEW.DEALPROD_ID is not distinct from OLD.DEALPROD_ID) then
+    if (NEW.PRODPAYM_SUM is distinct from OLD.PRODPAYM_SUM) then
       update DEALPROD T
-      set T.DEALPROD_PAID = T.DEALPROD_PAID + NEW.PRODPAYM_SUM - OLD.PRODPAYM_SUM
+      set T.DEALPROD_PAID = coalesce(T.DEALPROD_PAID, 0) + coalesce(NEW.PRODPAYM_SUM, 0) - coalesce(OLD.PRODPAYM_SUM, 0)
       where T.DEALPROD_ID = NEW.DEALPROD_ID;
     else
     begin
     end
   else
     begin
-      if (OLD.PRODPAYM_SUM <> 0) then
+      if (coalesce(OLD.PRODPAYM_SUM, 0) <> 0) then
         update DEALPROD T
-        set T.DEALPROD_PAID = T.DEALPROD_PAID - OLD.PRODPAYM_SUM
+        set T.DEALPROD_PAID = coalesce(T.DEALPROD_PAID, 0) - coalesce(OLD.PRODPAYM_SUM, 0)
         where T.DEALPROD_ID = OLD.DEALPROD_ID;
-      if (NEW.PRODPAYM_SUM <> 0) then
+      if (coalesce(NEW.PRODPAYM_SUM, 0) <> 0) then
         update DEALPROD T
-        set T.DEALPROD_PAID = T.DEALPROD_PAID + NEW.PRODPAYM_SUM
+        set T.DEALPROD_PAID = coalesce(T.DEALPROD_PAID, 0) + coalesce(NEW.PRODPAYM_SUM, 0)
         where T.DEALPROD_ID = NEW.DEALPROD_ID;
     end
 end^
@@ -299,9 +307,9 @@ CREATE trigger DEALPROD_SHPD_AI for PRODSHIP
 active after insert position 0
 AS
 begin
-  if (NEW.PRODSHIP_CNT <> 0) then
+  if (coalesce(NEW.PRODSHIP_CNT, 0) <> 0) then
     update DEALPROD T
-    set T.DEALPROD_SHPD = T.DEALPROD_SHPD + NEW.PRODSHIP_CNT
+    set T.DEALPROD_SHPD = coalesce(T.DEALPROD_SHPD, 0) + coalesce(NEW.PRODSHIP_CNT, 0)
     where T.DEALPROD_ID = NEW.DEALPROD_ID;
 end^
 
@@ -309,9 +317,9 @@ CREATE trigger DEALPROD_SHPD_AD for PRODSHIP
 active after delete position 0
 AS
 begin
-  if (OLD.PRODSHIP_CNT <> 0) then
+  if (coalesce(OLD.PRODSHIP_CNT, 0) <> 0) then
     update DEALPROD T
-    set T.DEALPROD_SHPD = T.DEALPROD_SHPD - OLD.PRODSHIP_CNT
+    set T.DEALPROD_SHPD = coalesce(T.DEALPROD_SHPD, 0) - coalesce(OLD.PRODSHIP_CNT, 0)
     where T.DEALPROD_ID = OLD.DEALPROD_ID;
 end^
 
@@ -319,23 +327,23 @@ CREATE trigger DEALPROD_SHPD_AU for PRODSHIP
 active after update position 0
 AS
 begin
-  if (NEW.DEALPROD_ID = OLD.DEALPROD_ID) then
-    if (NEW.PRODSHIP_CNT <> OLD.PRODSHIP_CNT) then
+  if (NEW.DEALPROD_ID is not distinct from OLD.DEALPROD_ID) then
+    if (NEW.PRODSHIP_CNT is distinct from OLD.PRODSHIP_CNT) then
       update DEALPROD T
-      set T.DEALPROD_SHPD = T.DEALPROD_SHPD + NEW.PRODSHIP_CNT - OLD.PRODSHIP_CNT
+      set T.DEALPROD_SHPD = coalesce(T.DEALPROD_SHPD, 0) + coalesce(NEW.PRODSHIP_CNT, 0) - coalesce(OLD.PRODSHIP_CNT, 0)
       where T.DEALPROD_ID = NEW.DEALPROD_ID;
     else
     begin
     end
   else
     begin
-      if (OLD.PRODSHIP_CNT <> 0) then
+      if (coalesce(OLD.PRODSHIP_CNT, 0) <> 0) then
         update DEALPROD T
-        set T.DEALPROD_SHPD = T.DEALPROD_SHPD - OLD.PRODSHIP_CNT
+        set T.DEALPROD_SHPD = coalesce(T.DEALPROD_SHPD, 0) - coalesce(OLD.PRODSHIP_CNT, 0)
         where T.DEALPROD_ID = OLD.DEALPROD_ID;
-      if (NEW.PRODSHIP_CNT <> 0) then
+      if (coalesce(NEW.PRODSHIP_CNT, 0) <> 0) then
         update DEALPROD T
-        set T.DEALPROD_SHPD = T.DEALPROD_SHPD + NEW.PRODSHIP_CNT
+        set T.DEALPROD_SHPD = coalesce(T.DEALPROD_SHPD, 0) + coalesce(NEW.PRODSHIP_CNT, 0)
         where T.DEALPROD_ID = NEW.DEALPROD_ID;
     end
 end^
