@@ -1,5 +1,7 @@
 #include "db/schemaversion.h"
 
+#include "db/demoupgrade.h"
+
 #include "db/errors.h"
 #include "db/utils.h"
 
@@ -23,6 +25,11 @@ const std::vector<TSchemaStep>& SchemaSteps() {
            QStringLiteral("update FLD set FLD_SIZE = 255 where FLD_FIELD = 'USR_PAS' and "
                           "OBJ_ID = (select OBJ_ID from OBJ where OBJ_TABLE = 'USR')"),
        })},
+      {3,
+       QStringLiteral("The demo tables keep their rules: sums count an empty amount as zero, "
+                      "groups are named, payments have an amount, rates are above zero and one "
+                      "per currency and date"),
+       RunStatements(DemoTrustUpgradeStatements())},
   };
   return steps;
 }

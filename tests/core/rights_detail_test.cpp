@@ -208,6 +208,7 @@ TEST_F(DetailRights, ADealTheUserMayOpenTakesRowsByTheObjectsOwnLevel) {
   another->SetDefaultValues();
   another->GetByField("DEAL_ID")->SetValue(deal);
   another->GetByField("DEALPAYM_DATE")->SetValue(QDate(2026, 3, 3));
+  another->GetByField("DEALPAYM_SUM")->SetValue(3);
   EXPECT_EQ(ErrorOf([&] { Commit(*another); }),
             "Невозможно сохранить запись объекта \"Платеж\": у вас нет доступа к записи объекта "
             "\"Сделка\", к которой она относится через поле \"Сделка\".");
