@@ -63,7 +63,8 @@ TEST(QtTexts, AnEditsContextMenuAndStandardButtonsSpeakRussian) {
   const std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
   // Qt's own Russian texts, "Отменить действие" among them.
   EXPECT_EQ(MenuTexts(*menu), QStringList({"Отменить действие", "Повторить действие", "Вырезать",
-                                           "Копировать", "Вставить", "Удалить", "Выделить всё"}));
+                                           "Копировать", "Вставить", "Удалить", "Выделить всё"}))
+      << MenuTexts(*menu).join(", ").toStdString();
 
   QMessageBox box;
   box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
