@@ -11,6 +11,8 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include "app/aboutdlg.h"
+#include "app/passworddlg.h"
 #include "db/tdb.h"
 #include "db/uihooks.h"
 #include "db/utils.h"
@@ -68,6 +70,9 @@ void TMainForm::CreateMenus() {
   miFile = named(mm->addMenu(QStringLiteral("Файл")), "miFile");
   miLogin = named(miFile->addAction(QStringLiteral("Авторизация")), "miLogin");
   connect(miLogin, &QAction::triggered, this, Guarded([this] { Authorize(); }));
+  miFile->addSeparator();
+  miPassword = named(miFile->addAction(QStringLiteral("Сменить пароль…")), "miPassword");
+  connect(miPassword, &QAction::triggered, this, Guarded([this] { TPasswordDlg(this).Execute(); }));
   miExit = named(miFile->addAction(QStringLiteral("Выход")), "miExit");
   connect(miExit, &QAction::triggered, this, &QWidget::close);
 
@@ -112,6 +117,8 @@ void TMainForm::CreateMenus() {
   miHomePage = named(miHelp->addAction(QStringLiteral("Домашняя страница")), "miHomePage");
   connect(miHomePage, &QAction::triggered, this,
           [] { ShellOpen(QUrl(QString::fromLatin1(kHomePageUrl))); });
+  miAbout = named(miHelp->addAction(QStringLiteral("О программе")), "miAbout");
+  connect(miAbout, &QAction::triggered, this, Guarded([this] { ShowAbout(this); }));
 }
 
 QString TMainForm::StatusText() const {
@@ -151,6 +158,7 @@ void TMainForm::Init() {
   miData->menuAction()->setVisible(true);
   FillDataMenu();
   miRep->menuAction()->setVisible(true);
+  miPassword->setEnabled(true);
   // "Конфигуратор" and "Права доступа" are all that "Настройки" holds.
   miSetup->menuAction()->setVisible(DB->IsAdmin());
   SetStatusText(QStringLiteral("Пользователь: ") + DB->CurrentUserName);
@@ -164,6 +172,7 @@ void TMainForm::Deinit() {
   miData->clear();
   miRep->menuAction()->setVisible(false);
   miSetup->menuAction()->setVisible(false);
+  miPassword->setEnabled(false);
   // The next user starts without the previous one's developer settings.
   miDev->menuAction()->setVisible(false);
   miDevMode->setChecked(false);

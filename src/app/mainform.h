@@ -67,6 +67,7 @@ class TMainForm : public QMainWindow {
 
   QMenu* miFile;
   QAction* miLogin;
+  QAction* miPassword;
   QAction* miExit;
   QMenu* miData;
   QMenu* miRep;
@@ -79,4 +80,5 @@ class TMainForm : public QMainWindow {
   QAction* miShowDebMsg;
   QMenu* miHelp;
   QAction* miHomePage;
+  QAction* miAbout;
 };

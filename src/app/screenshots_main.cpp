@@ -1,8 +1,9 @@
 // korvalen-screenshots <folder>: makes a demo database in a temporary folder and writes pictures
 // of the login card, of the card of every demo object for a new and an existing record, of the
-// main window with data windows open, of the group commands, of the delete questions and of the
-// selection dialog, as PNG files named after the window and the case. Renders offscreen when no
-// display is set.
+// main window with data windows open, of the group commands, of the delete questions, of the
+// selection dialog, of the password dialog and of "О программе", as PNG files named after the
+// window and the case. Renders offscreen when no display is set.
+#include <QAction>
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
@@ -245,6 +246,26 @@ class TTour {
     if (!shown) throw Exception(QStringLiteral("The card saved a text longer than its field."));
   }
 
+  // The commands of "Файл" and "Справка" that open dialogs over the main window: "Сменить
+  // пароль…" with its fields typed in, and "О программе".
+  void OwnCommands(TMainForm& AForm) {
+    QString name;
+    SetModalRunner([&](QDialog& ADialog) {
+      ADialog.show();
+      for (auto* edit : ADialog.findChildren<QLineEdit*>()) edit->setText(QStringLiteral("пароль"));
+      SaveOver(AForm, ADialog, name);
+      ADialog.reject();
+      return ADialog.result();
+    });
+    for (const char* item : {"miPassword", "miAbout"}) {
+      name = QStringLiteral("main-%1").arg(QString::fromLatin1(item + 2).toLower());
+      auto* action = AForm.findChild<QAction*>(QString::fromLatin1(item));
+      if (!action) throw Exception(QStringLiteral("No menu item ") + item);
+      action->trigger();
+    }
+    SetModalRunner({});
+  }
+
  private:
   static void FocusGroup(TWinData& AData, const QString& AGroup) {
     if (!AData.WinTreeGrp) throw Exception(QStringLiteral("The data window has no group tree."));
@@ -314,6 +335,7 @@ void Run(const QString& AFolder) {
                        QStringLiteral("Ноутбуки"));
   tour.TooLongText(form, DB->ObjList->GetObjByTable(QStringLiteral("CLIENT")), "CLIENT_INN",
                    QStringLiteral("7701234567890123"));
+  tour.OwnCommands(form);
   // Read-only cards: the head of sales may read currencies but not change them.
   if (!DB->Login(QStringLiteral("sokolova"), PasswordOf(QStringLiteral("sokolova"))))
     throw Exception(QStringLiteral("The second login failed."));

@@ -1,8 +1,10 @@
 #include "ui/application.h"
 
 #include <QFont>
+#include <QLibraryInfo>
 #include <QSettings>
 #include <QStyleFactory>
+#include <QTranslator>
 
 #include "db/tdb.h"
 #include "ui/images.h"
@@ -22,6 +24,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   setFont(font);
   setWindowIcon(ProgramIcon());
   ApplyProgramLocale();
+  InstallQtTranslations(this, ProgramLocale());
 }
 
 bool TApplication::notify(QObject* AReceiver, QEvent* AEvent) {
@@ -44,4 +47,20 @@ void ApplyProgramLocale(const QLocale& ALocale) {
   // Thousands separators would not read back through the conversions.
   locale.setNumberOptions(QLocale::OmitGroupSeparator);
   QLocale::setDefault(locale);
+}
+
+void InstallQtTranslations(QCoreApplication* AApp, const QLocale& ALocale) {
+  auto* translator = new QTranslator(AApp);
+  if (translator->load(ALocale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    AApp->installTranslator(translator);
+    return;
+  }
+  delete translator;
+  // Qt's own texts are English already; anything else means the package is missing.
+  if (ALocale.language() != QLocale::English)
+    qWarning(
+        "Qt's translations for %s are not installed (package qt6-translations-l10n): "
+        "standard menus and dialogs stay in English.",
+        qPrintable(ALocale.name()));
 }

@@ -23,6 +23,10 @@ QLocale ProgramLocale();
 // Makes ALocale the default of every conversion and widget created from now on.
 void ApplyProgramLocale(const QLocale& ALocale = ProgramLocale());
 
+// Installs Qt's own translations for ALocale into AApp, so that the standard menus (an edit's
+// context menu) and dialogs speak the program's language.
+void InstallQtTranslations(QCoreApplication* AApp, const QLocale& ALocale);
+
 // Qt's GUI libraries are built without exception support, so an error unwinding through
 // their frames skips their clean-up. A handler connected to a signal therefore hands its
 // errors to the hook at its own boundary; notify() only catches what still slips through.
