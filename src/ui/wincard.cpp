@@ -100,6 +100,9 @@ void TWinCard::BuildForm() {
     heightDet = Card->HeightDet() + Sp->handleWidth();
     Sp->setGeometry(0, 0, width, heightAtr + heightDet);
     Sp->setSizes({heightAtr, Card->HeightDet()});
+    // The fields' panel keeps its designed height; a taller or shorter card changes the details.
+    Sp->setStretchFactor(0, 0);
+    Sp->setStretchFactor(1, 1);
     connect(Sp, &QSplitter::splitterMoved, this, [this](int APos) {
       const int snapped = SnapCardSplitter(APos);
       if (snapped != APos) Sp->setSizes({snapped, Sp->height() - snapped - Sp->handleWidth()});
