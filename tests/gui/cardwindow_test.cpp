@@ -434,6 +434,7 @@ TEST_F(CardWindow, ATallerOrShorterCardChangesItsDetailsNotItsFields) {
     return card->height() - fields - card->Sp->handleWidth() - card->WinBotBtns->Height();
   };
   const int height = card->height();
+  EXPECT_EQ(card->WinDetBook->height(), rest());
   // Heights in whole steps of the card's snapping.
   for (const int change : {96, 48, 200}) {
     SCOPED_TRACE(change);
@@ -441,5 +442,22 @@ TEST_F(CardWindow, ATallerOrShorterCardChangesItsDetailsNotItsFields) {
     ASSERT_EQ(card->height(), height + change);
     EXPECT_EQ(card->HeightAtr(), fields);
     EXPECT_EQ(card->WinDetBook->height(), rest());
+  }
+}
+
+TEST_F(CardWindow, TheButtonRowEndsACardAndThePanelsReachIt) {
+  // Designed heights off the snapping grid: the window snaps as it is shown.
+  for (const bool details : {true, false}) {
+    SCOPED_TRACE(details);
+    auto card = CreateWinCard(&Main, &Main, Obj(details ? "DEAL" : "CLIENT"));
+    card->NoDetail = !details;
+    card->Init();
+    card->SetRecId(FirstId(details ? "DEAL" : "CLIENT"));
+    card->show();
+    const QRect buttons = card->WinBotBtns->geometry();
+    EXPECT_EQ(buttons.bottom(), card->height() - 1);
+    EXPECT_EQ(buttons.width(), card->width());
+    QWidget* upper = details ? static_cast<QWidget*>(card->Sp) : card->AtrPanel;
+    EXPECT_EQ(upper->geometry(), QRect(0, 0, card->width(), buttons.top()));
   }
 }
