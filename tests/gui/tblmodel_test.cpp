@@ -85,7 +85,9 @@ TEST(TblGridText, CellsShowNumbersInTheProgramLocaleAndYesForTrueBooleans) {
     for (const Case& c : cases) {
       const QString expected = QString::fromUtf8(russian ? c.Russian : c.English);
       EXPECT_EQ(CellText(c.Value, c.Type), expected) << c.Russian;
-      if (russian) EXPECT_EQ(CellEditText(c.Value, c.Type), QString::fromUtf8(c.Edit)) << c.Edit;
+      if (russian) {
+        EXPECT_EQ(CellEditText(c.Value, c.Type), QString::fromUtf8(c.Edit)) << c.Edit;
+      }
     }
   }
 }

@@ -537,8 +537,9 @@ TEST_F(WinTblTest, AColumnIsAsWideAsItsCaptionUpToALimit) {
         << caption.toStdString();
     EXPECT_LE(width, std::max(byType, MaxCaptionColumnWidth)) << caption.toStdString();
     // The caption's text itself fits beside the header's margins.
-    if (header->sectionSizeHint(c) <= MaxCaptionColumnWidth)
+    if (header->sectionSizeHint(c) <= MaxCaptionColumnWidth) {
       EXPECT_GT(width, header->fontMetrics().horizontalAdvance(caption)) << caption.toStdString();
+    }
     if (width > byType) ++widened;
   }
   EXPECT_GT(widened, 0);
