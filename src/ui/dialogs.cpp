@@ -1,6 +1,9 @@
 #include "ui/dialogs.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -24,12 +27,22 @@ class TMsgBox : public QMessageBox {
 
  protected:
   void showEvent(QShowEvent* AEvent) override {
+    // A short question makes a narrow box whose title the window manager would cut; the box
+    // takes the minimum width of its layout, so an empty item widens it.
+    auto* grid = qobject_cast<QGridLayout*>(layout());
+    if (grid && !FWidened) {
+      grid->addItem(new QSpacerItem(TitleBarWidth(windowTitle()), 0, QSizePolicy::Minimum,
+                                    QSizePolicy::Minimum),
+                    grid->rowCount(), 0, 1, grid->columnCount());
+      FWidened = true;
+    }
     QMessageBox::showEvent(AEvent);
     if (FControl) CenterFormOnControl(FControl, this);
   }
 
  private:
   QPointer<QWidget> FControl;
+  bool FWidened = false;
 };
 
 QMessageBox::Icon DlgIcon(TMsgDlgType AType) {
@@ -183,6 +196,18 @@ int MsgDlgPos(const QString& AMsg, TMsgDlgType ADlgType, TMsgDlgButtons AButtons
   if (AButtons.testFlag(TMsgDlgBtn::Cancel)) box.addButton(QMessageBox::Cancel);
   ExecModal(box);
   return ModalResult(box.standardButton(box.clickedButton()));
+}
+
+int TitleBarWidth(const QString& ATitle) {
+  QFont font = QApplication::font();
+  font.setBold(true);
+  if (font.pixelSize() > 0)
+    font.setPixelSize(font.pixelSize() * 3 / 2);
+  else
+    font.setPointSizeF(font.pointSizeF() * 1.5);
+  // The window icon and the three title buttons beside the text.
+  constexpr int kIconAndButtons = 4 * 24 + 16;
+  return QFontMetrics(font).horizontalAdvance(ATitle) + kIconAndButtons;
 }
 
 void CenterFormOnControl(QWidget* AControl, QWidget* AForm) {

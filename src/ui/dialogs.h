@@ -47,6 +47,10 @@ QString ApplicationTitle();
 int MsgDlgPos(const QString& AMsg, TMsgDlgType ADlgType, TMsgDlgButtons AButtons,
               QObject* AControl);
 
+// The width a window needs for the whole of ATitle in a window manager's title bar, with its
+// icon and buttons: title bars use a larger, bold font than the windows.
+int TitleBarWidth(const QString& ATitle);
+
 // Places AForm over the centre of AControl, kept inside the work area. Without a control the
 // form is left to appear centred over its parent window.
 void CenterFormOnControl(QWidget* AControl, QWidget* AForm);

@@ -1,6 +1,7 @@
 #include "ui/tblmodel.h"
 
 #include <QColor>
+#include <QLocale>
 #include <QMimeData>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
@@ -34,10 +35,89 @@ int ColumnWidth(TFldType AFldType) {
   }
 }
 
+int ColumnWidth(TFldType AFldType, int ACaptionWidth) {
+  return std::max(ColumnWidth(AFldType), std::min(ACaptionWidth, MaxCaptionColumnWidth));
+}
+
+bool IsNumberColumn(TFldType AFldType) {
+  switch (AFldType) {
+    case ftPK:
+    case ftInt:
+    case ftNum182:
+    case ftNum183:
+    case ftNum184:
+      return true;
+    default:
+      return false;
+  }
+}
+
+namespace {
+
+// The program's locale with its group separator: the conversions leave it out because the
+// text must read back, a cell only shows.
+QLocale GroupingLocale() {
+  QLocale locale;
+  locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+  return locale;
+}
+
+int Decimals(TFldType AFldType) {
+  return AFldType == ftNum182 ? 2 : AFldType == ftNum183 ? 3 : 4;
+}
+
+// Worked on the fixed-point units, so that no digit of a large amount is lost to a double.
+// AValue is rounded to the field's decimals already.
+QString GroupedFixed(Fixed4 AValue, TFldType AFldType) {
+  const QLocale locale = GroupingLocale();
+  const int decimals = Decimals(AFldType);
+  const qint64 units = AValue.Units();
+  const qint64 magnitude = units < 0 ? -units : units;
+  QString fraction = QString::number(magnitude % Fixed4::kScale).rightJustified(4, u'0');
+  fraction.truncate(decimals);
+  // Money keeps both decimals; the finer numbers drop trailing zeros as the cards do.
+  if (AFldType != ftNum182)
+    while (fraction.endsWith(u'0')) fraction.chop(1);
+  QString text = locale.toString(magnitude / Fixed4::kScale);
+  if (!fraction.isEmpty()) text += locale.decimalPoint() + fraction;
+  return units < 0 ? locale.negativeSign() + text : text;
+}
+
+}  // namespace
+
 QString CellText(const Variant& AValue, TFldType AFldType) {
   if (!AValue.isAssigned()) return QString();
   if (AFldType == ftBoolean) return AValue == Variant(1) ? QStringLiteral("да") : QString();
+  if (AValue.isNumeric()) {
+    switch (AFldType) {
+      case ftInt:
+        if (AValue.type() == Variant::Type::Int) return GroupingLocale().toString(AValue.toInt());
+        break;
+      case ftNum182:
+      case ftNum183:
+      case ftNum184:
+        return GroupedFixed(AValue.toFixed(Decimals(AFldType)), AFldType);
+      default:
+        break;
+    }
+  }
   return AValue.toString();
+}
+
+QString CellEditText(const Variant& AValue, TFldType AFldType) {
+  if (AValue.isAssigned() && AValue.isNumeric()) {
+    switch (AFldType) {
+      case ftInt:
+        return AValue.toString();
+      case ftNum182:
+      case ftNum183:
+      case ftNum184:
+        return AValue.toFixed(Decimals(AFldType)).ToString(QLocale().decimalPoint());
+      default:
+        break;
+    }
+  }
+  return CellText(AValue, AFldType);
 }
 
 namespace {
@@ -308,8 +388,14 @@ QVariant TTblModel::data(const QModelIndex& AIndex, int ARole) const {
     case Qt::EditRole: {
       const int sel = SelIndex(col);
       if (sel < 0) return QString();
-      return CellText(Row(AIndex.row()).Value(sel), ColumnFldType(col));
+      const Variant value = Row(AIndex.row()).Value(sel);
+      return ARole == Qt::EditRole ? CellEditText(value, ColumnFldType(col))
+                                   : CellText(value, ColumnFldType(col));
     }
+    case Qt::TextAlignmentRole:
+      if (IsNumberColumn(ColumnFldType(col)))
+        return static_cast<int>(Qt::AlignRight | Qt::AlignVCenter);
+      return QVariant();
     case Qt::CheckStateRole:
       if (FCheckSupport && col == 0)
         return IsRowChecked(AIndex.row()) ? Qt::Checked : Qt::Unchecked;

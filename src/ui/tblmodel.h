@@ -20,9 +20,19 @@ class TFld;
 
 // Width of a grid column by the type of its field.
 int ColumnWidth(TFldType AFldType);
-// The text a grid cell shows: nothing for null, "да" for a true boolean field, otherwise the
-// value's plain text.
+// Width of a grid column that should show its whole caption, ACaptionWidth wide: at least the
+// width by type, wider up to MaxCaptionColumnWidth.
+constexpr int MaxCaptionColumnWidth = 300;
+int ColumnWidth(TFldType AFldType, int ACaptionWidth);
+// The text a grid cell shows: nothing for null, "да" for a true boolean field, numbers in the
+// program's locale with grouped thousands (two-decimal numbers always with both decimals),
+// otherwise the value's plain text.
 QString CellText(const Variant& AValue, TFldType AFldType);
+// The text a cell's editor starts with: numbers as plain digits that read back through the
+// field-type conversion; otherwise as the cell shows it.
+QString CellEditText(const Variant& AValue, TFldType AFldType);
+// Numbers stand right in their cells.
+bool IsNumberColumn(TFldType AFldType);
 // The leaves of a layout's column tree, depth-first in order: the grid's columns.
 std::vector<TTblTree*> LayoutColumns(const TTbl& ATbl);
 

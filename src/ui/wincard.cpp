@@ -100,6 +100,9 @@ void TWinCard::BuildForm() {
     heightDet = Card->HeightDet() + Sp->handleWidth();
     Sp->setGeometry(0, 0, width, heightAtr + heightDet);
     Sp->setSizes({heightAtr, Card->HeightDet()});
+    // The fields' panel keeps its designed height; a taller or shorter card changes the details.
+    Sp->setStretchFactor(0, 0);
+    Sp->setStretchFactor(1, 1);
     connect(Sp, &QSplitter::splitterMoved, this, [this](int APos) {
       const int snapped = SnapCardSplitter(APos);
       if (snapped != APos) Sp->setSizes({snapped, Sp->height() - snapped - Sp->handleWidth()});
@@ -144,13 +147,16 @@ void TWinCard::CreateWinAtr() {
 void TWinCard::resizeEvent(QResizeEvent* AEvent) {
   QDialog::resizeEvent(AEvent);
   if (!WinBotBtns) return;
-  QWidget* upper = Sp ? static_cast<QWidget*>(Sp) : AtrPanel;
-  upper->setGeometry(0, 0, width(), height() - WinBotBtns->Height());
+  const int b = WinBotBtns->Height();
   if (isWindow()) {
-    const int b = WinBotBtns->Height();
     const QSize snapped(SnapCardWidth(0, width()), SnapCardHeight(0, height(), b, Sp != nullptr));
     if (snapped != size() && snapped.width() > 0 && snapped.height() > b) resize(snapped);
   }
+  // A resize asked for while the window is being shown brings no event of its own: the panels
+  // and the button row follow the size the window ends with, or a strip stays empty below.
+  QWidget* upper = Sp ? static_cast<QWidget*>(Sp) : AtrPanel;
+  upper->setGeometry(0, 0, width(), height() - b);
+  WinBotBtns->setGeometry(0, height() - b, width(), b);
 }
 
 int TWinCard::HeightAtr() const {

@@ -194,8 +194,10 @@ bool TWinTbl::InitByUser(TObj* AObj, TObjLink* AObjLink, int AUserId, bool ARais
 
 void TWinTbl::AfterInit() {
   Model->SetTbl(Tbl.get());
+  // The header's own measure of a caption, so that room for a sort arrow counts too.
   for (int c = 0; c < Model->columnCount(); ++c)
-    vt->setColumnWidth(c, ColumnWidth(Model->ColumnFldType(c)));
+    vt->setColumnWidth(
+        c, ColumnWidth(Model->ColumnFldType(c), vt->horizontalHeader()->sectionSizeHint(c)));
   EnableButtons();
 }
 

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTest>
 
@@ -18,6 +19,7 @@
 #include "ui/winbtns.h"
 #include "ui/wincard.h"
 #include "ui/winctrltree.h"
+#include "ui/windet.h"
 
 namespace {
 
@@ -421,4 +423,41 @@ TEST_F(CardWindow, ResizingACardSnapsItsControlsAreaToWholeRows) {
   card->resize(413, 41 + 16 + 22 * 5 + 12);
   EXPECT_EQ(card->size(), QSize(416, 41 + 16 + 22 * 6));
   EXPECT_EQ(card->HeightAtr(), 16 + 22 * 6);
+}
+
+TEST_F(CardWindow, ATallerOrShorterCardChangesItsDetailsNotItsFields) {
+  auto card = Open("DEAL", FirstId("DEAL"));
+  ASSERT_FALSE(card->Sp.isNull());
+  const int fields = card->HeightAtr();
+  // The detail tabs take whatever the fields' panel, the splitter and the buttons leave.
+  auto rest = [&] {
+    return card->height() - fields - card->Sp->handleWidth() - card->WinBotBtns->Height();
+  };
+  const int height = card->height();
+  EXPECT_EQ(card->WinDetBook->height(), rest());
+  // Heights in whole steps of the card's snapping.
+  for (const int change : {96, 48, 200}) {
+    SCOPED_TRACE(change);
+    card->resize(card->width(), height + change);
+    ASSERT_EQ(card->height(), height + change);
+    EXPECT_EQ(card->HeightAtr(), fields);
+    EXPECT_EQ(card->WinDetBook->height(), rest());
+  }
+}
+
+TEST_F(CardWindow, TheButtonRowEndsACardAndThePanelsReachIt) {
+  // Designed heights off the snapping grid: the window snaps as it is shown.
+  for (const bool details : {true, false}) {
+    SCOPED_TRACE(details);
+    auto card = CreateWinCard(&Main, &Main, Obj(details ? "DEAL" : "CLIENT"));
+    card->NoDetail = !details;
+    card->Init();
+    card->SetRecId(FirstId(details ? "DEAL" : "CLIENT"));
+    card->show();
+    const QRect buttons = card->WinBotBtns->geometry();
+    EXPECT_EQ(buttons.bottom(), card->height() - 1);
+    EXPECT_EQ(buttons.width(), card->width());
+    QWidget* upper = details ? static_cast<QWidget*>(card->Sp) : card->AtrPanel;
+    EXPECT_EQ(upper->geometry(), QRect(0, 0, card->width(), buttons.top()));
+  }
 }

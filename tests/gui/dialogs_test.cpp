@@ -86,6 +86,23 @@ TEST_F(MsgDlgPosTest, YesAndNoReadInRussian) {
             nullptr);
 }
 
+TEST_F(MsgDlgPosTest, AShortQuestionIsWideEnoughForItsWholeTitle) {
+  for (const auto& [type, title] : {std::pair{TMsgDlgType::Confirmation, "Подтверждение"},
+                                    std::pair{TMsgDlgType::Error, "Ошибка"}}) {
+    ModalScript script;
+    script.Then(Box(title, "Удалить запись?", QMessageBox::Ok, [&](QMessageBox& ABox) {
+      EXPECT_GE(ABox.width(), TitleBarWidth(QString::fromUtf8(title)));
+      // The buttons still sit at the right, under the text.
+      for (QAbstractButton* b : ABox.buttons())
+        EXPECT_LE(b->geometry().right(), ABox.width()) << b->text().toStdString();
+    }));
+    MsgDlgPos("Удалить запись?", type, TMsgDlgBtn::OK, nullptr);
+  }
+  // A title bar's font is larger and bold, with an icon and buttons beside the text.
+  EXPECT_GT(TitleBarWidth("Подтверждение"),
+            QFontMetrics(QApplication::font()).horizontalAdvance("Подтверждение") + 100);
+}
+
 TEST_F(MsgDlgPosTest, ClosingWithoutAButtonCountsAsTheEscapeButton) {
   ModalScript script;
   script.Then([](QDialog& ADialog) { QTest::keyClick(&ADialog, Qt::Key_Escape); });

@@ -56,7 +56,7 @@ TEST_F(EndToEndDeal, ADealLineAddedAndChangedInItsTabUpdatesTheDealRowInTheGrid)
     if (grid.Model->Columns()[c]->Fld()->Field() == "DEAL_SUM") sumColumn = c;
   ASSERT_GE(sumColumn, 0);
   auto shownSum = [&] { return grid.Model->index(row, sumColumn).data().toString(); };
-  EXPECT_EQ(shownSum(), Variant(sumBefore).toString());
+  EXPECT_EQ(shownSum(), CellText(Variant(sumBefore), ftNum182));
 
   TWinTbl* lines = nullptr;
   QString sumOnCard;
@@ -97,7 +97,7 @@ TEST_F(EndToEndDeal, ADealLineAddedAndChangedInItsTabUpdatesTheDealRowInTheGrid)
   // The card re-read the sum after each change of its lines, the grid after the save.
   EXPECT_EQ(sumOnCard, Variant(sumAfter).toString());
   EXPECT_EQ(grid.RecId(), deal);
-  EXPECT_EQ(shownSum(), Variant(sumAfter).toString());
+  EXPECT_EQ(shownSum(), CellText(Variant(sumAfter), ftNum182));
   EXPECT_FALSE(DB->InTransaction());
 }
 

@@ -10,6 +10,7 @@
 #include "sql/sqlbuilder.h"
 #include "support/debugmessages.h"
 #include "support/expect.h"
+#include "ui/application.h"
 #include "ui/tblmodel.h"
 
 namespace {
@@ -22,29 +23,73 @@ TEST(TblGridText, ColumnWidthsFollowTheFieldType) {
   for (const auto& [type, width] : cases) EXPECT_EQ(ColumnWidth(type), width) << type;
 }
 
-TEST(TblGridText, CellsShowPlainTextAndYesForTrueBooleans) {
+TEST(TblGridText, ACaptionWidensItsColumnUpToALimitButNeverNarrowsIt) {
+  const std::tuple<TFldType, int, int> cases[] = {
+      {ftInt, 20, 50},      {ftInt, 120, 120},    {ftNum182, 90, 100},
+      {ftNum182, 180, 180}, {ftDate, 70, 70},     {ftString, 299, 299},
+      {ftString, 300, 300}, {ftString, 480, 300}, {ftBoolean, 0, 50}};
+  for (const auto& [type, caption, width] : cases)
+    EXPECT_EQ(ColumnWidth(type, caption), width) << type << " " << caption;
+}
+
+class LocaleScope {
+ public:
+  explicit LocaleScope(const QLocale& ALocale) : FOld(QLocale()) { ApplyProgramLocale(ALocale); }
+  ~LocaleScope() { QLocale::setDefault(FOld); }
+
+ private:
+  QLocale FOld;
+};
+
+TEST(TblGridText, CellsShowNumbersInTheProgramLocaleAndYesForTrueBooleans) {
   struct Case {
     Variant Value;
     TFldType Type;
-    const char* Text;
+    const char* Russian;  // shown, with a no-break space between the groups
+    const char* English;  // shown in the English (United States) locale
+    const char* Edit;     // the editor's plain digits in the Russian locale
   };
   const Case cases[] = {
-      {Variant::Null(), ftString, ""},
-      {Variant::Null(), ftBoolean, ""},
-      {Variant(1), ftBoolean, "да"},
-      {Variant(0), ftBoolean, ""},
-      {Variant(42), ftInt, "42"},
-      {Variant(1234.5), ftNum182, "1234.5"},
+      {Variant::Null(), ftString, "", "", ""},
+      {Variant::Null(), ftNum182, "", "", ""},
+      {Variant::Null(), ftBoolean, "", "", ""},
+      {Variant(1), ftBoolean, "да", "да", "да"},
+      {Variant(0), ftBoolean, "", "", ""},
+      {Variant(42), ftInt, "42", "42", "42"},
+      {Variant(1234567), ftInt, "1\u00a0234\u00a0567", "1,234,567", "1234567"},
+      {Variant(-4500), ftInt, "-4\u00a0500", "-4,500", "-4500"},
+      // Keys are numbers to find a record by, not amounts: never grouped.
+      {Variant(12345), ftPK, "12345", "12345", "12345"},
+      // Money keeps both decimals.
+      {Variant(1234.5), ftNum182, "1\u00a0234,50", "1,234.50", "1234,5"},
+      {Variant(Fixed4::FromInt(7)), ftNum182, "7,00", "7.00", "7"},
+      {Variant(Fixed4::FromUnits(-50)), ftNum182, "-0,01", "-0.01", "-0,01"},
+      {Variant(Fixed4::FromUnits(-5000)), ftNum182, "-0,50", "-0.50", "-0,5"},
       // Fixed-point values from the engine show every digit exactly.
-      {Variant(Fixed4::FromUnits(8071941460246800)), ftNum182, "807194146024.68"},
-      {Variant(Fixed4::FromUnits(-Fixed4::kMaxUnits)), ftNum184, "-922337203685477.5807"},
-      {Variant(QDate(2024, 3, 7)), ftDate, "07.03.2024"},
-      {Variant("Ромашка"), ftString, "Ромашка"},
+      {Variant(Fixed4::FromUnits(8071941460246800)), ftNum182, "807\u00a0194\u00a0146\u00a0024,68",
+       "807,194,146,024.68", "807194146024,68"},
+      {Variant(Fixed4::FromUnits(-Fixed4::kMaxUnits)), ftNum184,
+       "-922\u00a0337\u00a0203\u00a0685\u00a0477,5807", "-922,337,203,685,477.5807",
+       "-922337203685477,5807"},
+      // The finer numbers drop trailing zeros as the cards do.
+      {Variant(Fixed4::FromUnits(25000)), ftNum184, "2,5", "2.5", "2,5"},
+      {Variant(Fixed4::FromUnits(12345678)), ftNum183, "1\u00a0234,568", "1,234.568", "1234,568"},
+      {Variant(QDate(2024, 3, 7)), ftDate, "07.03.2024", "07.03.2024", "07.03.2024"},
+      {Variant("Ромашка"), ftString, "Ромашка", "Ромашка", "Ромашка"},
       // No field-type formatting: a number in a text field shows as it is.
-      {Variant(1), ftString, "1"},
+      {Variant(12345), ftString, "12345", "12345", "12345"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(CellText(c.Value, c.Type), QString::fromUtf8(c.Text)) << c.Text;
+  for (const bool russian : {true, false}) {
+    LocaleScope locale(russian ? QLocale(QLocale::Russian, QLocale::Russia)
+                               : QLocale(QLocale::English, QLocale::UnitedStates));
+    for (const Case& c : cases) {
+      const QString expected = QString::fromUtf8(russian ? c.Russian : c.English);
+      EXPECT_EQ(CellText(c.Value, c.Type), expected) << c.Russian;
+      if (russian) {
+        EXPECT_EQ(CellEditText(c.Value, c.Type), QString::fromUtf8(c.Edit)) << c.Edit;
+      }
+    }
+  }
 }
 
 TEST(TblGridRow, KeepsEveryKindOfValueAndItsCheckMark) {
@@ -254,7 +299,7 @@ TEST_F(TblModelTest, EditedCellsAndCheckMarksStayInTheRowStore) {
   const Variant stored = Scalar("select DEAL_SUM from DEAL where DEAL_ID = :0", {id});
   EXPECT_TRUE(Model->setData(cell, "12.5", Qt::EditRole));
   EXPECT_EQ(Model->ValueAt(2, Model->Columns()[sum]->ColNum), Variant(12.5));
-  EXPECT_EQ(Text(2, sum), "12.5");
+  EXPECT_EQ(Text(2, sum), "12,50");
   // Nothing reaches the database.
   EXPECT_EQ(Scalar("select DEAL_SUM from DEAL where DEAL_ID = :0", {id}), stored);
   {
@@ -262,7 +307,7 @@ TEST_F(TblModelTest, EditedCellsAndCheckMarksStayInTheRowStore) {
     script.Then(ErrorBox("Значение \"много\" не является числом."));
     EXPECT_FALSE(Model->setData(cell, "много", Qt::EditRole));
   }
-  EXPECT_EQ(Text(2, sum), "12.5");
+  EXPECT_EQ(Text(2, sum), "12,50");
 
   EXPECT_FALSE(Model->flags(Model->index(0, 0)) & Qt::ItemIsUserCheckable);
   Model->SetCheckSupport(true);

@@ -1,7 +1,9 @@
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "db/utils.h"
@@ -485,3 +487,60 @@ TEST_F(WinTblTest, DeletingADealLineSaysWhatGoesWithIt) {
 }
 
 }  // namespace
+
+TEST_F(WinTblTest, NumberCellsStandRightInTheProgramLocaleAndEditAsPlainDigits) {
+  LoginAs("sokolova");
+  const int deal = Int("select min(DEAL_ID) from DEAL");
+  InTransaction([&] {
+    Write("update DEAL set DEAL_SUM = :0 where DEAL_ID = :1",
+          {Variant(Fixed4::FromUnits(12345675000)), deal});
+  });
+  const auto restore = qScopeGuard([before = QLocale()] { QLocale::setDefault(before); });
+  const struct {
+    QLocale Locale;
+    const char* Shown;
+  } cases[] = {{QLocale(QLocale::Russian, QLocale::Russia), "1\u00a0234\u00a0567,50"},
+               {QLocale(QLocale::English, QLocale::UnitedStates), "1,234,567.50"},
+               {QLocale(QLocale::German, QLocale::Germany), "1.234.567,50"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Shown);
+    ApplyProgramLocale(c.Locale);
+    OpenGrid("DEAL");
+    Grid->GotoEnd();
+    int row = -1;
+    for (int i = 0; i < Grid->Count() && row < 0; ++i)
+      if (Grid->Model->RecIdAt(i) == Variant(deal)) row = i;
+    ASSERT_GE(row, 0);
+    const QModelIndex sum = Grid->Model->index(row, Column("DEAL_SUM"));
+    EXPECT_EQ(sum.data().toString(), QString::fromUtf8(c.Shown));
+    EXPECT_EQ(sum.data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
+    // Typing starts from digits that read back as they are.
+    const QString edit = sum.data(Qt::EditRole).toString();
+    EXPECT_EQ(edit, QString("1234567") + c.Locale.decimalPoint() + "5");
+    EXPECT_EQ(DB->StrToVarByFldType(edit, ftNum182), Variant(Fixed4::FromUnits(12345675000)));
+    // Texts stay at the left.
+    EXPECT_FALSE(Grid->Model->index(row, Column("DEAL_NUM")).data(Qt::TextAlignmentRole).isValid());
+  }
+}
+
+TEST_F(WinTblTest, AColumnIsAsWideAsItsCaptionUpToALimit) {
+  LoginAs("zuvard");
+  OpenGrid("DEALPROD");
+  QHeaderView* header = Grid->vt->horizontalHeader();
+  int widened = 0;
+  for (int c = 0; c < Grid->Model->columnCount(); ++c) {
+    const QString caption = Grid->Model->headerData(c, Qt::Horizontal).toString();
+    const int byType = ColumnWidth(Grid->Model->ColumnFldType(c));
+    const int width = Grid->vt->columnWidth(c);
+    EXPECT_GE(width, byType) << caption.toStdString();
+    EXPECT_GE(width, std::min(header->sectionSizeHint(c), MaxCaptionColumnWidth))
+        << caption.toStdString();
+    EXPECT_LE(width, std::max(byType, MaxCaptionColumnWidth)) << caption.toStdString();
+    // The caption's text itself fits beside the header's margins.
+    if (header->sectionSizeHint(c) <= MaxCaptionColumnWidth) {
+      EXPECT_GT(width, header->fontMetrics().horizontalAdvance(caption)) << caption.toStdString();
+    }
+    if (width > byType) ++widened;
+  }
+  EXPECT_GT(widened, 0);
+}
