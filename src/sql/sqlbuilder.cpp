@@ -132,6 +132,8 @@ TSQL::~TSQL() = default;
 
 void TSQL::Reset() {
   SQLFldList.clear();
+  Ordered = false;
+  OrderList.clear();
   FJoinList.Clear();
   FFilterList.Clear();
   FJoinAccList.Clear();
@@ -472,7 +474,23 @@ QString TSQL::GetSelectSQL() const {
     }
   }
   AddWhere(sql, true);
+  if (Ordered) AddOrderBy(sql);
   return sql.Take();
+}
+
+void TSQL::AddOrderBy(TSQLText& ASQL) const {
+  ASQL.Line(QLatin1String("order by"));
+  bool keyDone = false;
+  for (const TSQLOrder& order : OrderList) {
+    const TSQLFld& col = SQLFldList.at(static_cast<std::size_t>(order.SQLFldIndex));
+    keyDone = keyDone || (col.Join == MainJoin() && col.Fld == FObj->PKFld);
+    ASQL.Indent(1).Column(col.Join->Index, *col.Fld);
+    if (order.Desc) ASQL << QLatin1String(" desc");
+    if (!keyDone) ASQL << QLatin1String(",");
+    ASQL.Eol();
+    if (keyDone) return;
+  }
+  ASQL.Indent(1).Column(0, *FObj->PKFld).Eol();
 }
 
 QString TSQL::GetInsertSQL() const {

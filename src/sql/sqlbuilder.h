@@ -97,6 +97,14 @@ class TSQL {
   int LastParamIndex() const { return FLastParamIndex; }
 
   std::vector<TSQLFld> SQLFldList;
+  // The order of the select's rows: columns by position, then the main table's key, so that
+  // the order is total and repeatable. Off, the select has no order by.
+  struct TSQLOrder {
+    int SQLFldIndex = -1;
+    bool Desc = false;
+  };
+  bool Ordered = false;
+  std::vector<TSQLOrder> OrderList;
   bool NoAcc = false;
   bool SkipReadAcc = false;
   int PKSQLFldIndex = -1;
@@ -132,6 +140,7 @@ class TSQL {
   void PrepareFilterTree(TFilterTree& ANode);
   void AddSQLFilterTree(TSQLText& ASQL, const TFilterTree& ANode, int AIndent) const;
   void AddWhere(TSQLText& ASQL, bool AWithAcc) const;
+  void AddOrderBy(TSQLText& ASQL) const;
 
   TObj* FObj = nullptr;
   TPtrList<TJoin> FJoinList{true};
