@@ -139,7 +139,9 @@ class TSQL {
   void AddTblTree(const TTblTree& ANode, TJoin* AJoin);
   void PrepareFilterTree(TFilterTree& ANode);
   void AddSQLFilterTree(TSQLText& ASQL, const TFilterTree& ANode, int AIndent) const;
-  void AddWhere(TSQLText& ASQL, bool AWithAcc) const;
+  // AInnerJoins: joins rendered left whose row must exist all the same.
+  void AddWhere(TSQLText& ASQL, bool AWithAcc,
+                const std::vector<const TJoin*>& AInnerJoins = {}) const;
   void AddOrderBy(TSQLText& ASQL) const;
 
   TObj* FObj = nullptr;
