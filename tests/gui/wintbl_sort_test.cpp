@@ -1,4 +1,5 @@
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -133,6 +134,12 @@ TEST_F(WinTblSortTest, HeaderClicksSortAscendingDescendingAndBackKeepingTheFocus
   ASSERT_GE(Focused(), 0);
   EXPECT_EQ(Arrow(), "none");
 
+  // The cursor while the grid reopens in the new order.
+  std::vector<Qt::CursorShape> cursors;
+  QObject::connect(Grid->Model.get(), &QAbstractItemModel::modelReset, Grid, [&] {
+    cursors.push_back(QApplication::overrideCursor() ? QApplication::overrideCursor()->shape()
+                                                     : Qt::ArrowCursor);
+  });
   const int sumCol = Column("DEAL_SUM");
   struct Step {
     const char* Arrow;
@@ -141,7 +148,10 @@ TEST_F(WinTblSortTest, HeaderClicksSortAscendingDescendingAndBackKeepingTheFocus
   const Step steps[] = {{"asc", 1}, {"desc", -1}, {"none", 0}, {"asc", 1}};
   for (const Step& step : steps) {
     SCOPED_TRACE(step.Arrow);
+    cursors.clear();
     ClickHeader(sumCol);
+    EXPECT_EQ(cursors, (std::vector<Qt::CursorShape>{Qt::WaitCursor, Qt::WaitCursor}));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(Arrow(), step.Order ? QString::number(sumCol) + " " + step.Arrow : "none");
     // The focused record stays focused; only a screen or so of rows was fetched.
     EXPECT_EQ(Grid->RecId(), Variant(focused));
