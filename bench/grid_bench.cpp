@@ -2,7 +2,12 @@
 // two references read through joins), against the same select run through the data-access
 // layer by hand:
 //   first screen  Open up to the first 50 rows ready for painting, against preparing,
-//                 executing and fetching the same 50 rows of the same text (goal: within 1.2x);
+//                 executing and fetching the same 50 rows of the same text (goal: within 1.2x),
+//                 and against the same select without its order by key, fetched by hand (the
+//                 grid's select before it had an order; goal: within 1.2x, the key's index
+//                 serves the order);
+//   sorted        the first screen ordered by a column without an index (the engine sorts
+//                 every row first);
 //   full scroll   GotoEnd in rows per second, against fetching the select into nothing
 //                 (goal: at least 80 % of that rate);
 //   memory        resident bytes per fetched row after GotoEnd, against the values' own sizes
@@ -215,6 +220,25 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the first screen holds %d rows\n", model.Count());
     return 1;
   }
+  model.SelectSQL().Ordered = false;
+  const QString unordered = model.SelectSQL().GetSelectSQL();
+  model.SelectSQL().Ordered = true;
+  const double handUnordered = MedianSeconds(
+      [&] {
+        screen.clear();
+        hand->SetSql(unordered);
+        model.SelectSQL().SetParams(*hand);
+        hand->ExecQuery();
+        for (int i = 0; i < kScreen && !hand->Eof(); ++i, hand->Next())
+          screen.push_back(hand->Row());
+        hand->Close();
+      },
+      41);
+  const QString plan = [&] {
+    auto planned = db.CreateIBSQLS();
+    planned->SetSql(text);
+    return planned->Plan();
+  }();
 
   const int id = VarAsInt(model.RecIdAt(7));
   const double refresh = MedianSeconds([&] { model.RefreshRow(7, id); }, 201);
@@ -226,8 +250,26 @@ int main(int argc, char** argv) {
       },
       41);
 
+  // Last, since it leaves the grid sorted: the sum has no index.
+  int sumColumn = -1;
+  for (int c = 0; c < model.columnCount(); ++c)
+    if (model.Columns()[c]->Fld() == deal->GetFldByField(QStringLiteral("DEAL_SUM"))) sumColumn = c;
+  model.SetSort(sumColumn, true);
+  const double sorted = MedianSeconds(
+      [&] {
+        model.Close();
+        model.Open(false);
+      },
+      3);
+  model.Close();
+
   std::printf("first screen (%d rows): grid %.2f ms, by hand %.2f ms: %.2fx (goal <= 1.2x)\n",
               kScreen, modelFirst * 1e3, handFirst * 1e3, modelFirst / handFirst);
+  std::printf(
+      "first screen ordered by the key: grid %.2f ms, today's unordered select by hand %.2f ms: "
+      "%.2fx (goal <= 1.2x)\n  plan: %s\n",
+      modelFirst * 1e3, handUnordered * 1e3, modelFirst / handUnordered, qPrintable(plan));
+  std::printf("first screen sorted by the sum, descending (no index): %.0f ms\n", sorted * 1e3);
   std::printf(
       "full scroll (%d rows): grid %.0f rows/s, by hand into nothing %.0f rows/s: %.0f %% "
       "(goal >= 80 %%)\n",

@@ -457,6 +457,14 @@ void Statement::SetParam(const QString& AName, const Variant& AValue) {
   FParamValues[idx] = AValue.isEmpty() ? Variant::Null() : AValue;
 }
 
+QString Statement::Plan(bool ADetailed) {
+  Prepare();
+  return guarded([&](ThrowStatusWrapper* st) {
+    const char* plan = FHandle->getPlan(st, ADetailed);
+    return plan ? QString::fromUtf8(plan).trimmed() : QString();
+  });
+}
+
 void Statement::Prepare() {
   if (FHandle) return;
   IAttachment* att = FAttachment.Handle();

@@ -145,6 +145,9 @@ class Statement {
 
   void Prepare();
   bool Prepared() const { return FHandle != nullptr; }
+  // The engine's plan of the prepared text (preparing it first); ADetailed gives the
+  // explained form.
+  QString Plan(bool ADetailed = false);
 
   // Parameter names in order of first appearance (":0" gives the name "0").
   const QStringList& ParamNames() const { return FParamNames; }

@@ -132,6 +132,8 @@ TSQL::~TSQL() = default;
 
 void TSQL::Reset() {
   SQLFldList.clear();
+  Ordered = false;
+  OrderList.clear();
   FJoinList.Clear();
   FFilterList.Clear();
   FJoinAccList.Clear();
@@ -404,24 +406,31 @@ void TSQL::AddSQLFilterTree(TSQLText& ASQL, const TFilterTree& ANode, int AInden
   ASQL.Eol();
 }
 
-void TSQL::AddWhere(TSQLText& ASQL, bool AWithAcc) const {
+void TSQL::AddWhere(TSQLText& ASQL, bool AWithAcc,
+                    const std::vector<const TJoin*>& AInnerJoins) const {
   std::vector<const TFilterTree*> roots;
   for (const TFilter* filter : FFilterList)
     if (filter->RootFilterTree) roots.push_back(filter->RootFilterTree.get());
   if (AWithAcc && FAccFilter->RootFilterTree) roots.push_back(FAccFilter->RootFilterTree.get());
-  if (roots.empty()) return;
+  if (roots.empty() && AInnerJoins.empty()) return;
   ASQL.Line(QLatin1String("where"));
   for (std::size_t i = 0; i < roots.size(); ++i) {
     if (i > 0) ASQL.Line(QLatin1String("and"));
     AddSQLFilterTree(ASQL, *roots[i], 1);
+  }
+  for (std::size_t i = 0; i < AInnerJoins.size(); ++i) {
+    if (i > 0 || !roots.empty()) ASQL.Line(QLatin1String("and"));
+    const TJoin& join = *AInnerJoins[i];
+    ASQL.Indent(1).Column(join.Index, *join.Obj->PKFld) << QLatin1String(" is not null");
+    ASQL.Eol();
   }
 }
 
 namespace {
 
 // "  [left ]join TABLE Tn on Tn.KEY = Tp.REF"
-void AddDataJoin(TSQLText& ASQL, const TJoin& AJoin) {
-  ASQL.Indent(1) << (AJoin.Left ? QLatin1String("left join ") : QLatin1String("join "))
+void AddDataJoin(TSQLText& ASQL, const TJoin& AJoin, bool AAsLeft) {
+  ASQL.Indent(1) << (AJoin.Left || AAsLeft ? QLatin1String("left join ") : QLatin1String("join "))
                  << AJoin.Obj->Table() << QLatin1String(" ");
   ASQL.Alias(AJoin.Index) << QLatin1String(" on ");
   ASQL.Column(AJoin.Index, *AJoin.Obj->PKFld) << QLatin1String(" = ");
@@ -453,26 +462,51 @@ QString TSQL::GetSelectSQL() const {
   sql.Line(QLatin1String("from"));
   sql.Indent(1) << FObj->Table() << QLatin1String(" ");
   sql.Alias(0).Eol();
-  for (int i = 1; i < FJoinList.Count(); ++i) AddDataJoin(sql, *FJoinList[i]);
-  for (const TJoinAcc* join : FJoinAccList) {
-    if (join->Join) {
+  // An ordered select joins everything left and keeps the inner joins as conditions: the
+  // engine then reads the main table first, through the index of the order when it has one,
+  // instead of sorting every row of a join order of its own choice.
+  std::vector<const TJoin*> innerJoins;
+  const auto join = [&](const TJoin& AJoin) {
+    if (Ordered && !AJoin.Left) innerJoins.push_back(&AJoin);
+    return Ordered;
+  };
+  for (int i = 1; i < FJoinList.Count(); ++i) AddDataJoin(sql, *FJoinList[i], join(*FJoinList[i]));
+  for (const TJoinAcc* acc : FJoinAccList) {
+    if (acc->Join) {
       // The owner's user row (USR).
-      AddDataJoin(sql, *join);
-    } else if (join->Join1) {
+      AddDataJoin(sql, *acc, join(*acc));
+    } else if (acc->Join1) {
       // UUA and UGA.
-      AddAccLeftJoin(sql, *join);
+      AddAccLeftJoin(sql, *acc);
     } else {
       // UOA: the user and object ids are the session's own integers, written as literals.
-      sql.Indent(1) << QLatin1String("join ") << join->Obj->Table() << QLatin1String(" ");
-      sql.Alias(join->Index) << QLatin1String(" on ");
-      sql.Column(join->Index, *join->FKFld1)
-          << QLatin1String(" = ") << join->Value1 << QLatin1String(" and ");
-      sql.Column(join->Index, *join->FKFld2) << QLatin1String(" = ") << join->Value2;
+      sql.Indent(1) << (join(*acc) ? QLatin1String("left join ") : QLatin1String("join "))
+                    << acc->Obj->Table() << QLatin1String(" ");
+      sql.Alias(acc->Index) << QLatin1String(" on ");
+      sql.Column(acc->Index, *acc->FKFld1)
+          << QLatin1String(" = ") << acc->Value1 << QLatin1String(" and ");
+      sql.Column(acc->Index, *acc->FKFld2) << QLatin1String(" = ") << acc->Value2;
       sql.Eol();
     }
   }
-  AddWhere(sql, true);
+  AddWhere(sql, true, innerJoins);
+  if (Ordered) AddOrderBy(sql);
   return sql.Take();
+}
+
+void TSQL::AddOrderBy(TSQLText& ASQL) const {
+  ASQL.Line(QLatin1String("order by"));
+  bool keyDone = false;
+  for (const TSQLOrder& order : OrderList) {
+    const TSQLFld& col = SQLFldList.at(static_cast<std::size_t>(order.SQLFldIndex));
+    keyDone = keyDone || (col.Join == MainJoin() && col.Fld == FObj->PKFld);
+    ASQL.Indent(1).Column(col.Join->Index, *col.Fld);
+    if (order.Desc) ASQL << QLatin1String(" desc");
+    if (!keyDone) ASQL << QLatin1String(",");
+    ASQL.Eol();
+    if (keyDone) return;
+  }
+  ASQL.Indent(1).Column(0, *FObj->PKFld).Eol();
 }
 
 QString TSQL::GetInsertSQL() const {

@@ -97,6 +97,14 @@ class TSQL {
   int LastParamIndex() const { return FLastParamIndex; }
 
   std::vector<TSQLFld> SQLFldList;
+  // The order of the select's rows: columns by position, then the main table's key, so that
+  // the order is total and repeatable. Off, the select has no order by.
+  struct TSQLOrder {
+    int SQLFldIndex = -1;
+    bool Desc = false;
+  };
+  bool Ordered = false;
+  std::vector<TSQLOrder> OrderList;
   bool NoAcc = false;
   bool SkipReadAcc = false;
   int PKSQLFldIndex = -1;
@@ -131,7 +139,10 @@ class TSQL {
   void AddTblTree(const TTblTree& ANode, TJoin* AJoin);
   void PrepareFilterTree(TFilterTree& ANode);
   void AddSQLFilterTree(TSQLText& ASQL, const TFilterTree& ANode, int AIndent) const;
-  void AddWhere(TSQLText& ASQL, bool AWithAcc) const;
+  // AInnerJoins: joins rendered left whose row must exist all the same.
+  void AddWhere(TSQLText& ASQL, bool AWithAcc,
+                const std::vector<const TJoin*>& AInnerJoins = {}) const;
+  void AddOrderBy(TSQLText& ASQL) const;
 
   TObj* FObj = nullptr;
   TPtrList<TJoin> FJoinList{true};

@@ -170,6 +170,8 @@ void TTblModel::SetTbl(TTbl* ATbl) {
   beginResetModel();
   FTbl = ATbl;
   FColumns = ATbl ? LayoutColumns(*ATbl) : std::vector<TTblTree*>();
+  FSortColumn = -1;
+  FSortDesc = false;
   if (ATbl) {
     FPKFilter->RootFilterTree->SetFld(ATbl->GetObj()->PKFld);
     if (ATbl->ObjLink()) FParentFilter->RootFilterTree->SetFld(ATbl->ObjLink()->ChildFld());
@@ -197,10 +199,28 @@ int TTblModel::SelIndex(int AColumn) const {
   return FColumns[static_cast<std::size_t>(AColumn)]->ColNum;
 }
 
+void TTblModel::SetSort(int AColumn, bool ADesc) {
+  FSortColumn = CanSortBy(AColumn) ? AColumn : -1;
+  FSortDesc = FSortColumn >= 0 && ADesc;
+}
+
+bool TTblModel::CanSortBy(int AColumn) const {
+  return AColumn >= 0 && AColumn < columnCount() && SelIndex(AColumn) >= 0;
+}
+
+bool TTblModel::Filtered() const {
+  return FFilter->RootFilterTree != nullptr;
+}
+
 void TTblModel::Open(bool AWithParent) {
   TObj* obj = FTbl->GetObj();
   FSelectSQL->SetObj(obj);
   FSelectSQL->AddTbl(*FTbl);
+  // Without a chosen column the rows come in the order of entry, not in whatever order the
+  // engine's plan gives; the key closes every order so that fetching stays repeatable. A
+  // reference column reads the shown field through its join, so it sorts by what it shows.
+  FSelectSQL->Ordered = true;
+  if (CanSortBy(FSortColumn)) FSelectSQL->OrderList.push_back({SelIndex(FSortColumn), FSortDesc});
   FRefreshSQL->SetObj(obj);
   FRefreshSQL->AddTbl(*FTbl);
   FRefreshSQL->AddFilter(FPKFilter.get());

@@ -60,6 +60,16 @@ class TTblModel : public QAbstractTableModel {
   // there is such a column.
   bool SetColumnEditable(const TFld* AFld, bool AEditable);
 
+  // The column the rows are ordered by, -1 for the record key (the order of entry), and its
+  // direction; the next Open uses it.
+  void SetSort(int AColumn, bool ADesc);
+  int SortColumn() const { return FSortColumn; }
+  bool SortDesc() const { return FSortDesc; }
+  // A column the rows can be ordered by: it reads a column of the select.
+  bool CanSortBy(int AColumn) const;
+  // The user's filter is applied.
+  bool Filtered() const;
+
   // Builds the three statements, opens the select and fetches the first batch. With
   // AWithParent the parent filter restricts the rows.
   void Open(bool AWithParent);
@@ -136,6 +146,8 @@ class TTblModel : public QAbstractTableModel {
   bool FActive = false;
   bool FBroken = false;  // a fetch failed: the error was shown once, no more fetching
   bool FCheckSupport = false;
+  int FSortColumn = -1;
+  bool FSortDesc = false;
   bool FNotifying = false;  // a change is being notified: no fetch may start inside it
   std::unique_ptr<TSQL> FSelectSQL, FRefreshSQL, FDeleteSQL;
   std::unique_ptr<TFilter> FPKFilter, FParentFilter, FFilter;

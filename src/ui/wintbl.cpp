@@ -1,9 +1,13 @@
 #include "ui/wintbl.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QItemSelectionModel>
+#include <QLabel>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -139,7 +143,21 @@ TWinTbl::TWinTbl(QWidget* AOwner, QWidget* AParent)
   vt->horizontalHeader()->setHighlightSections(false);
   vt->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   vt->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  vt->horizontalHeader()->setSectionsClickable(true);
   setFocusProxy(vt);
+
+  StatusBar = new QStatusBar(this);
+  StatusBar->setObjectName(QStringLiteral("StatusBar"));
+  StatusBar->setSizeGripEnabled(false);
+  FilterLabel = new QLabel(StatusBar);
+  FilterLabel->setObjectName(QStringLiteral("FilterLabel"));
+  CountLabel = new QLabel(StatusBar);
+  CountLabel->setObjectName(QStringLiteral("CountLabel"));
+  StatusBar->addWidget(CountLabel);
+  StatusBar->addWidget(FilterLabel);
+  StatusBar->hide();
+  layout->addWidget(StatusBar);
+  WinToolBar->GetByBtnType(btFilter)->Btn->setCheckable(true);
 
   // Keys of the commands act only while the command is enabled: the actions' own shortcuts.
   const std::pair<TBtnType, QKeySequence> keys[] = {{btAdd, Qt::Key_Insert},
@@ -156,6 +174,12 @@ TWinTbl::TWinTbl(QWidget* AOwner, QWidget* AParent)
 
   connect(vt->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           Guarded([this] { CurrentRowChanged(); }));
+  connect(vt->horizontalHeader(), &QHeaderView::sectionClicked, this,
+          [this](int ASection) { Guarded([this, ASection] { SortByColumn(ASection); })(); });
+  // The status bar follows every fetch, reset and removal.
+  connect(Model.get(), &TTblModel::modelReset, this, [this] { UpdateStatus(); });
+  for (auto signal : {&TTblModel::rowsInserted, &TTblModel::rowsRemoved})
+    connect(Model.get(), signal, this, [this] { UpdateStatus(); });
   connect(vt, &QAbstractItemView::doubleClicked, this, Guarded([this] {
             if (OnDblClick)
               OnDblClick();
@@ -194,6 +218,7 @@ bool TWinTbl::InitByUser(TObj* AObj, TObjLink* AObjLink, int AUserId, bool ARais
 
 void TWinTbl::AfterInit() {
   Model->SetTbl(Tbl.get());
+  ShowSortIndicator();
   // The header's own measure of a caption, so that room for a sort arrow counts too.
   for (int c = 0; c < Model->columnCount(); ++c)
     vt->setColumnWidth(
@@ -245,6 +270,72 @@ void TWinTbl::EnableButtons() {
   WinToolBar->GetByBtnType(btAdd)->SetEnabled(active && MayAdd(*obj));
   WinToolBar->GetByBtnType(btDel)->SetEnabled(
       record && (obj->Meta() ? obj->CanAccMeta(aFull) : CanAcc(aFull)));
+}
+
+void TWinTbl::SortByColumn(int AColumn) {
+  if (!Model->CanSortBy(AColumn)) {
+    ShowSortIndicator();
+    return;
+  }
+  if (Model->SortColumn() != AColumn)
+    Sort(AColumn, false);
+  else if (!Model->SortDesc())
+    Sort(AColumn, true);
+  else
+    Sort(-1, false);
+}
+
+void TWinTbl::Sort(int AColumn, bool ADesc) {
+  // A column without an index makes the engine sort every row before the first one comes.
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+  const int previousColumn = Model->SortColumn();
+  const bool previousDesc = Model->SortDesc();
+  Model->SetSort(AColumn, ADesc);
+  ShowSortIndicator();
+  if (!Model->Active()) return;
+  const Variant focused = RecId();
+  Close();
+  try {
+    Open();
+  } catch (...) {
+    // A refused order leaves the grid as it was.
+    Model->SetSort(previousColumn, previousDesc);
+    ShowSortIndicator();
+    Close();
+    Open();
+    SetRecId(focused);
+    throw;
+  }
+  SetRecId(focused);
+}
+
+void TWinTbl::ShowSortIndicator() {
+  QHeaderView* header = vt->horizontalHeader();
+  const int column = Model->SortColumn();
+  // The header flips its own indicator on a click before the grid decides.
+  header->setSortIndicatorShown(column >= 0);
+  header->setSortIndicator(column, Model->SortDesc() ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+void TWinTbl::SetStatusBarVisible(bool AValue) {
+  StatusBar->setVisible(AValue);
+  UpdateStatus();
+}
+
+void TWinTbl::UpdateStatus() {
+  const bool filtered = Model->Filtered();
+  WinToolBar->GetByBtnType(btFilter)->Btn->setChecked(filtered);
+  if (StatusBar->isHidden()) return;
+  FilterLabel->setText(filtered ? QStringLiteral("Фильтр включен") : QString());
+  FilterLabel->setVisible(filtered);
+  if (!Model->Active()) {
+    CountLabel->clear();
+    return;
+  }
+  QString text = QStringLiteral("Строк: ") + ProgramLocale().toString(Model->Count());
+  if (!Model->HasMore()) text += QStringLiteral(" (все)");
+  CountLabel->setText(text);
 }
 
 void TWinTbl::EnableAddBtn() {
@@ -473,6 +564,8 @@ void TWinTbl::btReopenClick() {
 }
 
 void TWinTbl::btFilterClick() {
+  // Triggering the command toggled it; it shows whether a filter is applied.
+  const auto pressed = qScopeGuard([this] { UpdateStatus(); });
   if (!FilterWinCard) {
     auto card = std::make_unique<TWinCard>(Owner, vt, Obj());
     card->NoDetail = true;

@@ -9,6 +9,8 @@
 #include "db/codetypes.h"
 #include "db/variant.h"
 
+class QLabel;
+class QStatusBar;
 class TTbl;
 class TTblModel;
 class TObj;
@@ -97,6 +99,15 @@ class TWinTbl : public QWidget {
   void SetRowChecked(int AIndex, bool AValue);
   void RemoveFocusedRow();
 
+  // A header click: ascending by the column, again descending, a third time the default order
+  // (the record key). The focused record stays focused when it is among the first rows.
+  void SortByColumn(int AColumn);
+  // Orders the rows by AColumn (-1: by the record key) and reopens an open grid.
+  void Sort(int AColumn, bool ADesc);
+  // The one-line status bar under the grid (data windows): whether a filter is applied and
+  // how many rows are fetched.
+  void SetStatusBarVisible(bool AValue);
+
   // The commands of the tool bar.
   void btEditClick();
   void btDelClick();
@@ -109,6 +120,9 @@ class TWinTbl : public QWidget {
   QWidget* Owner;
   std::unique_ptr<TWinToolBar> WinToolBar;
   TTblView* vt;
+  QStatusBar* StatusBar = nullptr;
+  QLabel* FilterLabel = nullptr;
+  QLabel* CountLabel = nullptr;
   std::unique_ptr<TTbl> Tbl;
   std::unique_ptr<TTblModel> Model;
   std::unique_ptr<TWinCard> FilterWinCard;
@@ -131,6 +145,8 @@ class TWinTbl : public QWidget {
 
  private:
   void EnableButtons();
+  void ShowSortIndicator();
+  void UpdateStatus();
   void FocusRow(int ARow);
   int FocusedIndex() const;
   void CurrentRowChanged();

@@ -156,6 +156,47 @@ TEST_F(SqlBuilder, RequiredReferencesAreInnerJoinsOnlyWhileTheChainIsInner) {
   }
 }
 
+TEST_F(SqlBuilder, AnOrderedSelectEndsWithItsColumnsThenTheKey) {
+  TSQL sql;
+  sql.NoAcc = true;
+  sql.SetObj(O(Ids::Order));
+  const int key = sql.AddFld(F(Ids::OrderId));
+  const int sum = sql.AddFld(F(Ids::OrderSum));
+  TFldList path;
+  Path(path, {Ids::OrderCust});
+  const int name = sql.AddSelFld(F(Ids::CustName), sql.AddJoin(F(Ids::CustName), path, false));
+  const QString table = O(Ids::Order)->Table(), pk = F(Ids::OrderId)->Field();
+  const QString sumField = F(Ids::OrderSum)->Field(), nameField = F(Ids::CustName)->Field();
+  struct Case {
+    std::vector<TSQL::TSQLOrder> orders;
+    QStringList tail;
+  } cases[] = {
+      {{}, {"order by", "  T0." + pk}},
+      {{{sum, true}}, {"order by", "  T0." + sumField + " desc,", "  T0." + pk}},
+      {{{name, false}, {sum, false}},
+       {"order by", "  T1." + nameField + ",", "  T0." + sumField + ",", "  T0." + pk}},
+      // The key makes the order total: nothing follows it.
+      {{{key, true}, {sum, false}}, {"order by", "  T0." + pk + " desc"}},
+  };
+  EXPECT_FALSE(sql.GetSelectSQL().contains("order by"));
+  for (const Case& c : cases) {
+    sql.Ordered = true;
+    sql.OrderList = c.orders;
+    const QString text = sql.GetSelectSQL();
+    EXPECT_TRUE(text.endsWith(c.tail.join("\r\n") + "\r\n")) << text.toStdString();
+    // The engine accepts it and returns every row.
+    auto s = DB->CreateIBSQLS();
+    s->SetSql(text);
+    int rows = 0;
+    for (s->ExecQuery(); !s->Eof(); s->Next()) ++rows;
+    EXPECT_EQ(rows, VarAsInt(Scalar("select count(*) from " + table)));
+  }
+  // A new statement starts without an order.
+  sql.SetObj(O(Ids::Order));
+  EXPECT_FALSE(sql.Ordered);
+  EXPECT_TRUE(sql.OrderList.empty());
+}
+
 TEST_F(SqlBuilder, SkippingTheFirstReferenceRootsThePathAtItsTarget) {
   // A lookup of an order's customer town runs on the customers themselves.
   TSQL sql;
