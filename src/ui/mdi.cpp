@@ -1,9 +1,11 @@
 #include "ui/mdi.h"
 
 #include <QMdiArea>
+#include <QSettings>
 
 #include "db/tdb.h"
 #include "meta/obj.h"
+#include "ui/settings.h"
 #include "ui/windata.h"
 
 TMDI::TMDI(QMdiArea* AOwner) {
@@ -19,10 +21,19 @@ TMDIData::TMDIData(QMdiArea* AOwner, TObj* AObj) : TMDI(AOwner) {
   WinData->InitByUser(AObj, nullptr, DB->CurrentUserId, true);
   // Room for the group tree beside a grid of a few columns.
   resize(WinData->WinTreeGrp ? QSize(820, 480) : QSize(620, 420));
+  const QString group = UserSettingsGroup();
+  if (!group.isEmpty()) {
+    FSizeKey = group + QStringLiteral("/Data/") + AObj->Table() + QStringLiteral("/Size");
+    const QSize size = ProgramSettings()->value(FSizeKey).toSize();
+    if (size.isValid() && !size.isEmpty()) resize(size);
+  }
   WinData->Open();
 }
 
 TMDIData::~TMDIData() {
+  // A maximised or minimised window says nothing of the size the user gave it.
+  if (!FSizeKey.isEmpty() && !isMaximized() && !isMinimized())
+    ProgramSettings()->setValue(FSizeKey, size());
   delete WinData;
   WinData = nullptr;
 }
