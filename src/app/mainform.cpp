@@ -114,7 +114,7 @@ void TMainForm::CreateMenus() {
             miDev->menuAction()->setVisible(!miDev->menuAction()->isVisible());
           }));
 
-  // The working windows; Ctrl+F4 closes the active one, as on every MDI desktop.
+  // The working windows (Ctrl+F4 closes the active one: TMDI).
   miWindow = named(mm->addMenu(QStringLiteral("О&кно")), "miWindow");
   miCascade = named(miWindow->addAction(QStringLiteral("Каскадом")), "miCascade");
   connect(miCascade, &QAction::triggered, FArea, &QMdiArea::cascadeSubWindows);
@@ -123,9 +123,6 @@ void TMainForm::CreateMenus() {
   miCloseAll = named(miWindow->addAction(QStringLiteral("Закрыть все")), "miCloseAll");
   connect(miCloseAll, &QAction::triggered, FArea, &QMdiArea::closeAllSubWindows);
   connect(miWindow, &QMenu::aboutToShow, this, Guarded([this] { FillWindowMenu(); }));
-  auto* closeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4), this);
-  closeKey->setObjectName(QStringLiteral("CloseWindowKey"));
-  connect(closeKey, &QShortcut::activated, FArea, &QMdiArea::closeActiveSubWindow);
 
   miHelp = named(mm->addMenu(QStringLiteral("&Справка")), "miHelp");
   miHomePage = named(miHelp->addAction(QStringLiteral("Домашняя страница")), "miHomePage");

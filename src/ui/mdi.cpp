@@ -1,6 +1,8 @@
 #include "ui/mdi.h"
 
+#include <QAction>
 #include <QMdiArea>
+#include <QMenu>
 #include <QSettings>
 
 #include "db/tdb.h"
@@ -10,6 +12,14 @@
 
 TMDI::TMDI(QMdiArea* AOwner) {
   setAttribute(Qt::WA_DeleteOnClose);
+  // Ctrl+F4 closes the window on every desktop: the window's own "Close" (last in its system
+  // menu) gets it, whatever keys the platform gives that command; a second shortcut for the
+  // same key would leave both dead.
+  const QKeySequence ctrlF4(Qt::CTRL | Qt::Key_F4);
+  QMenu* menu = systemMenu();
+  QAction* close = menu && !menu->actions().isEmpty() ? menu->actions().constLast() : nullptr;
+  if (close && !close->isSeparator() && !close->shortcuts().contains(ctrlF4))
+    close->setShortcuts(QList<QKeySequence>{ctrlF4} + close->shortcuts());
   resize(480, 320);
   AOwner->addSubWindow(this);
 }
