@@ -248,15 +248,6 @@ class TTour {
     if (!shown) throw Exception(QStringLiteral("The card saved a text longer than its field."));
   }
 
- private:
-  static void FocusGroup(TWinData& AData, const QString& AGroup) {
-    if (!AData.WinTreeGrp) throw Exception(QStringLiteral("The data window has no group tree."));
-    QTreeWidget* vt = AData.WinTreeGrp->vt;
-    const auto found = vt->findItems(AGroup, Qt::MatchExactly | Qt::MatchRecursive);
-    if (found.isEmpty()) throw Exception(QStringLiteral("No group ") + AGroup);
-    vt->setCurrentItem(found[0]);
-  }
-
   // The main window with the menu AName of its menu bar open, as a click on its title opens it.
   void OpenMenu(TMainForm& AForm, const char* AName, const QString& APicture) {
     auto* menu = AForm.findChild<QMenu*>(QString::fromLatin1(AName));
@@ -274,6 +265,15 @@ class TTour {
     }
     menu->hide();
     Write(picture, APicture);
+  }
+
+ private:
+  static void FocusGroup(TWinData& AData, const QString& AGroup) {
+    if (!AData.WinTreeGrp) throw Exception(QStringLiteral("The data window has no group tree."));
+    QTreeWidget* vt = AData.WinTreeGrp->vt;
+    const auto found = vt->findItems(AGroup, Qt::MatchExactly | Qt::MatchRecursive);
+    if (found.isEmpty()) throw Exception(QStringLiteral("No group ") + AGroup);
+    vt->setCurrentItem(found[0]);
   }
 
   void Write(const QPixmap& APicture, const QString& AName) {
