@@ -2,11 +2,15 @@
 
 #include <QCloseEvent>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QScopeGuard>
+#include <QScreen>
+#include <QSettings>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
@@ -20,6 +24,7 @@
 #include "meta/obj.h"
 #include "ui/application.h"
 #include "ui/dialogs.h"
+#include "ui/settings.h"
 #include "ui/shell.h"
 #include "ui/winatr.h"
 #include "ui/wincard.h"
@@ -45,6 +50,7 @@ TMainForm::TMainForm(const QString& ADatabaseName) {
   pb->hide();
 
   Deinit();
+  RestoreWindowState();
 
   tmr = new QTimer(this);
   tmr->setObjectName(QStringLiteral("tmr"));
@@ -67,7 +73,7 @@ void TMainForm::CreateMenus() {
   };
   QMenuBar* mm = menuBar();
 
-  miFile = named(mm->addMenu(QStringLiteral("Файл")), "miFile");
+  miFile = named(mm->addMenu(QStringLiteral("&Файл")), "miFile");
   miLogin = named(miFile->addAction(QStringLiteral("Авторизация")), "miLogin");
   connect(miLogin, &QAction::triggered, this, Guarded([this] { Authorize(); }));
   miFile->addSeparator();
@@ -76,21 +82,21 @@ void TMainForm::CreateMenus() {
   miExit = named(miFile->addAction(QStringLiteral("Выход")), "miExit");
   connect(miExit, &QAction::triggered, this, &QWidget::close);
 
-  miData = named(mm->addMenu(QStringLiteral("Данные")), "miData");
+  miData = named(mm->addMenu(QStringLiteral("&Данные")), "miData");
 
-  miRep = named(mm->addMenu(QStringLiteral("Отчеты")), "miRep");
+  miRep = named(mm->addMenu(QStringLiteral("&Отчеты")), "miRep");
   miSumTable = named(miRep->addAction(QStringLiteral("Сводная таблица")), "miSumTable");
   connect(miSumTable, &QAction::triggered, this,
           Guarded([this] { FMDIList->Show(mtST, nullptr); }));
 
-  miSetup = named(mm->addMenu(QStringLiteral("Настройки")), "miSetup");
+  miSetup = named(mm->addMenu(QStringLiteral("&Настройки")), "miSetup");
   miConf = named(miSetup->addAction(QStringLiteral("Конфигуратор")), "miConf");
   connect(miConf, &QAction::triggered, this,
           Guarded([this] { FMDIList->Show(mtConfig, nullptr); }));
   miAcc = named(miSetup->addAction(QStringLiteral("Права доступа")), "miAcc");
   connect(miAcc, &QAction::triggered, this, Guarded([this] { FMDIList->Show(mtAcc, nullptr); }));
 
-  miDev = named(mm->addMenu(QStringLiteral("Разработка")), "miDev");
+  miDev = named(mm->addMenu(QStringLiteral("&Разработка")), "miDev");
   miDev->menuAction()->setVisible(false);
   miDevMode = named(miDev->addAction(QStringLiteral("Режим разработчика")), "miDevMode");
   miDevMode->setCheckable(true);
@@ -113,7 +119,17 @@ void TMainForm::CreateMenus() {
             miDev->menuAction()->setVisible(!miDev->menuAction()->isVisible());
           }));
 
-  miHelp = named(mm->addMenu(QStringLiteral("Справка")), "miHelp");
+  // The working windows (Ctrl+F4 closes the active one: TMDI).
+  miWindow = named(mm->addMenu(QStringLiteral("О&кно")), "miWindow");
+  miCascade = named(miWindow->addAction(QStringLiteral("Каскадом")), "miCascade");
+  connect(miCascade, &QAction::triggered, FArea, &QMdiArea::cascadeSubWindows);
+  miTile = named(miWindow->addAction(QStringLiteral("Мозаикой")), "miTile");
+  connect(miTile, &QAction::triggered, FArea, &QMdiArea::tileSubWindows);
+  miCloseAll = named(miWindow->addAction(QStringLiteral("Закрыть все")), "miCloseAll");
+  connect(miCloseAll, &QAction::triggered, FArea, &QMdiArea::closeAllSubWindows);
+  connect(miWindow, &QMenu::aboutToShow, this, Guarded([this] { FillWindowMenu(); }));
+
+  miHelp = named(mm->addMenu(QStringLiteral("&Справка")), "miHelp");
   miHomePage = named(miHelp->addAction(QStringLiteral("Домашняя страница")), "miHomePage");
   connect(miHomePage, &QAction::triggered, this,
           [] { ShellOpen(QUrl(QString::fromLatin1(kHomePageUrl))); });
@@ -131,6 +147,53 @@ void TMainForm::SetStatusText(const QString& AText) {
 
 void TMainForm::ObjChangeData(QObject*) {
   FillDataMenu();
+}
+
+void TMainForm::FillWindowMenu() {
+  // Everything after the three commands is the list of the moment.
+  const QList<QAction*> items = miWindow->actions();
+  for (int i = items.indexOf(miCloseAll) + 1; i < items.size(); ++i) {
+    miWindow->removeAction(items[i]);
+    delete items[i];
+  }
+  const QList<QMdiSubWindow*> windows = FArea->subWindowList();
+  if (windows.isEmpty()) return;
+  miWindow->addSeparator();
+  for (int i = 0; i < windows.size(); ++i) {
+    QMdiSubWindow* w = windows[i];
+    QString caption = w->windowTitle();
+    caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    if (i < 9) caption = QStringLiteral("&%1 ").arg(i + 1) + caption;
+    QAction* item = miWindow->addAction(caption);
+    item->setCheckable(true);
+    item->setChecked(w == FArea->activeSubWindow());
+    connect(item, &QAction::triggered, this, [this, window = QPointer<QMdiSubWindow>(w)] {
+      if (!window) return;
+      if (window->isMinimized()) window->showNormal();
+      FArea->setActiveSubWindow(window);
+    });
+  }
+}
+
+void TMainForm::RestoreWindowState() {
+  std::unique_ptr<QSettings> settings = ProgramSettings();
+  const QRect rect = settings->value(QStringLiteral("MainWindow/Geometry")).toRect();
+  if (rect.isValid()) {
+    // A screen taken away since keeps the size, not the place.
+    if (QGuiApplication::screenAt(rect.center()))
+      setGeometry(rect);
+    else
+      resize(rect.size());
+  }
+  const bool maximized =
+      settings->value(QStringLiteral("MainWindow/Maximized"), !rect.isValid()).toBool();
+  if (maximized) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TMainForm::SaveWindowState() {
+  std::unique_ptr<QSettings> settings = ProgramSettings();
+  settings->setValue(QStringLiteral("MainWindow/Geometry"), normalGeometry());
+  settings->setValue(QStringLiteral("MainWindow/Maximized"), isMaximized());
 }
 
 void TMainForm::CheckDevAllowed(QAction* AItem) {
@@ -159,6 +222,7 @@ void TMainForm::Init() {
   FillDataMenu();
   miRep->menuAction()->setVisible(true);
   miPassword->setEnabled(true);
+  miWindow->menuAction()->setVisible(true);
   // "Конфигуратор" and "Права доступа" are all that "Настройки" holds.
   miSetup->menuAction()->setVisible(DB->IsAdmin());
   SetStatusText(QStringLiteral("Пользователь: ") + DB->CurrentUserName);
@@ -173,6 +237,7 @@ void TMainForm::Deinit() {
   miRep->menuAction()->setVisible(false);
   miSetup->menuAction()->setVisible(false);
   miPassword->setEnabled(false);
+  miWindow->menuAction()->setVisible(false);
   // The next user starts without the previous one's developer settings.
   miDev->menuAction()->setVisible(false);
   miDevMode->setChecked(false);
@@ -229,7 +294,10 @@ void TMainForm::Authorize() {
     TWinCtrlTree* password = card.WinAtr->GetWinCtrlTreeByField(QStringLiteral("USR_PAS"));
     if (!login || !password)
       RaiseExceptionPos(QStringLiteral("На карточке \"Auth\" нет полей логина и пароля."));
-    login->SetValue(QStringLiteral("zuvard"));
+    // The login of the last one who logged in here, "zuvard" the first time.
+    login->SetValue(ProgramSettings()
+                        ->value(QStringLiteral("Login/LastLogin"), QStringLiteral("zuvard"))
+                        .toString());
     card.NoPost = true;
     card.NoCancel = true;
     card.SetFormCapt(card.Card->Capt());
@@ -239,6 +307,7 @@ void TMainForm::Authorize() {
       const Variant name = login->GetValue();
       if (DB->Login(name, DB->VarToStrByFldType(password->GetValue(), ftString))) {
         Init();
+        ProgramSettings()->setValue(QStringLiteral("Login/LastLogin"), name.toString());
       } else {
         MsgDlgPos(QStringLiteral("Неправильный логин или пароль."), TMsgDlgType::Error,
                   TMsgDlgBtn::OK, this);
@@ -256,6 +325,7 @@ void TMainForm::Authorize() {
 
 void TMainForm::closeEvent(QCloseEvent* AEvent) {
   try {
+    SaveWindowState();
     if (FInited) Deinit();
     if (DB->Loaded()) DB->Clear();
     if (DB->Connected()) DB->Disconnect();

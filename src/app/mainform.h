@@ -52,6 +52,11 @@ class TMainForm : public QMainWindow {
   void Deinit();
   void Authorize();
   void SetProgress(int APos, int AMax);
+  // The window where and as the system user left it; maximised the first time.
+  void RestoreWindowState();
+  void SaveWindowState();
+  // "Окно" lists the open windows, the active one checked.
+  void FillWindowMenu();
   void SetStatusText(const QString& AText);
   void ShowProgressBar();
 
@@ -78,6 +83,10 @@ class TMainForm : public QMainWindow {
   QMenu* miDev;
   QAction* miDevMode;
   QAction* miShowDebMsg;
+  QMenu* miWindow;
+  QAction* miCascade;
+  QAction* miTile;
+  QAction* miCloseAll;
   QMenu* miHelp;
   QAction* miHomePage;
   QAction* miAbout;

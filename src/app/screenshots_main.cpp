@@ -8,8 +8,11 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -266,6 +269,25 @@ class TTour {
     SetModalRunner({});
   }
 
+  // The main window with the menu AName of its menu bar open, as a click on its title opens it.
+  void OpenMenu(TMainForm& AForm, const char* AName, const QString& APicture) {
+    auto* menu = AForm.findChild<QMenu*>(QString::fromLatin1(AName));
+    if (!menu) throw Exception(QStringLiteral("No menu ") + QString::fromLatin1(AName));
+    AForm.activateWindow();
+    QApplication::processEvents();
+    const QRect title = AForm.menuBar()->actionGeometry(menu->menuAction());
+    menu->popup(AForm.menuBar()->mapToGlobal(title.bottomLeft()));
+    QApplication::processEvents();
+    const QPoint at = menu->mapToGlobal(QPoint(0, 0)) - AForm.mapToGlobal(QPoint(0, 0));
+    QPixmap picture = AForm.grab();
+    {
+      QPainter painter(&picture);
+      painter.drawPixmap(at, menu->grab());
+    }
+    menu->hide();
+    Write(picture, APicture);
+  }
+
  private:
   static void FocusGroup(TWinData& AData, const QString& AGroup) {
     if (!AData.WinTreeGrp) throw Exception(QStringLiteral("The data window has no group tree."));
@@ -297,7 +319,11 @@ void Run(const QString& AFolder) {
   CreateInitialDatabase(database, PasswordOf);
   TTour tour(AFolder);
   RegisterWindowClasses();
+  // The tour's windows remember themselves beside its database, not in the user's settings.
+  for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+    QSettings::setPath(format, QSettings::UserScope, temp.path());
   TMainForm form(database);
+  form.setWindowState(Qt::WindowNoState);
   form.resize(900, 640);
   // The login card is pictured once empty and filled in, then logs in as the administrator.
   SetModalRunner([&](QDialog& ADialog) {
@@ -326,6 +352,7 @@ void Run(const QString& AFolder) {
   TObj* prod = DB->ObjList->GetObjByTable(QStringLiteral("PROD"));
   form.resize(1180, 640);
   tour.DataWindows(form, {prod, deal}, QStringLiteral("Мониторы"));
+  tour.OpenMenu(form, "miWindow", QStringLiteral("main-window-menu-window"));
   tour.GroupCommands(form, *static_cast<TMDIData*>(MDIList->Items(0))->WinData);
   tour.DeleteQuestions(form, DB->ObjList->GetObjByTable(QStringLiteral("DEALPROD")),
                        *static_cast<TMDIData*>(MDIList->Items(0))->WinData,

@@ -27,4 +27,8 @@ class TMDIData : public TMDI {
 
   // Owned; fills the window.
   TWinData* WinData = nullptr;
+
+ private:
+  // Where the window's size is remembered for the user who opened it; empty for nobody.
+  QString FSizeKey;
 };

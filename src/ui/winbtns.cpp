@@ -17,6 +17,15 @@ QString BtnTypeName(TBtnType ABtnType) {
   return QString::fromLatin1(names[ABtnType]);
 }
 
+QString CommandToolTip(const QAction& AAction) {
+  QString tip = AAction.text();
+  tip.remove(QLatin1Char('&'));
+  const QKeySequence key = AAction.shortcut();
+  if (!key.isEmpty())
+    tip += QStringLiteral(" (") + key.toString(QKeySequence::NativeText) + QLatin1Char(')');
+  return tip;
+}
+
 TWinToolBtn::TWinToolBtn(TWinToolBar* AWinToolBar) : Btn(new QAction(AWinToolBar->ToolBar)) {}
 
 bool TWinToolBtn::Enabled() const {
@@ -54,6 +63,12 @@ TWinToolBtn* TWinToolBar::AddBtn(TBtnType ABtnType, const QString& ACapt, TNotif
   btn->Btn->setText(ACapt);
   btn->Btn->setObjectName(BtnTypeName(ABtnType));
   btn->Btn->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  // The tooltip names the command's key, whenever the window gives it one.
+  QAction* action = btn->Btn;
+  QObject::connect(action, &QAction::changed, action, [action] {
+    const QString tip = CommandToolTip(*action);
+    if (action->toolTip() != tip) action->setToolTip(tip);
+  });
   if (AOnClick)
     QObject::connect(btn->Btn, &QAction::triggered, btn->Btn, Guarded(std::move(AOnClick)));
   ToolBar->addAction(btn->Btn);

@@ -78,6 +78,9 @@ class TWinToolBar {
   bool FEnabled = true;
 };
 
+// A command's tooltip: its caption and, when it has one, its key ("Добавить (Ins)").
+QString CommandToolTip(const QAction& AAction);
+
 // The object name of a tool button's action ("btAdd", ...), by which tests and windows find it.
 QString BtnTypeName(TBtnType ABtnType);
 

@@ -4,6 +4,7 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
+#include <QSettings>
 #include <QSplitter>
 #include <QToolBar>
 #include <QTreeWidgetItemIterator>
@@ -21,6 +22,7 @@
 #include "meta/uoa.h"
 #include "ui/application.h"
 #include "ui/dialogs.h"
+#include "ui/settings.h"
 #include "ui/winbtns.h"
 #include "ui/wincard.h"
 
@@ -280,6 +282,8 @@ TWinData::TWinData(QWidget* AOwner, QWidget* AParent) : QWidget(AParent), Owner(
 }
 
 TWinData::~TWinData() {
+  if (Splitter && !FTreeWidthKey.isEmpty())
+    ProgramSettings()->setValue(FTreeWidthKey, Splitter->sizes().value(0));
   // The tree's handlers reach into the grid, which may go first.
   if (WinTreeGrp) {
     WinTreeGrp->OnChangeFocus = nullptr;
@@ -321,7 +325,12 @@ void TWinData::AddGroupTree() {
   // The grid takes whatever the window gains or loses.
   Splitter->setStretchFactor(0, 0);
   Splitter->setStretchFactor(1, 1);
-  const int treeWidth = WinTreeGrp->NeededWidth();
+  int treeWidth = WinTreeGrp->NeededWidth();
+  if (const QString user = UserSettingsGroup(); !user.isEmpty()) {
+    FTreeWidthKey = user + QStringLiteral("/Data/") + obj->Table() + QStringLiteral("/TreeWidth");
+    const int remembered = ProgramSettings()->value(FTreeWidthKey).toInt();
+    if (remembered > 0) treeWidth = remembered;
+  }
   Splitter->setSizes({treeWidth, std::max(width() - treeWidth, kTreeWidth)});
   layout()->addWidget(Splitter);
 

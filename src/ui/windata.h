@@ -134,4 +134,7 @@ class TWinData : public QWidget {
   bool FocusGroup(const Variant& AGrpId);
   // Moves the records of AItem's group and of all its subgroups to the root group.
   void MoveGroupRecords(TTreeItem* AItem);
+
+  // Where the tree's width beside the grid is remembered for the user; empty for nobody.
+  QString FTreeWidthKey;
 };

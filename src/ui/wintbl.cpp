@@ -4,9 +4,11 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
+#include <QSettings>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolTip>
@@ -14,6 +16,7 @@
 #include <algorithm>
 
 #include "db/errors.h"
+#include "db/format.h"
 #include "db/utils.h"
 #include "layouts/card.h"
 #include "layouts/tbl.h"
@@ -27,6 +30,7 @@
 #include "sql/sqlbuilder.h"
 #include "ui/application.h"
 #include "ui/dialogs.h"
+#include "ui/settings.h"
 #include "ui/tblmodel.h"
 #include "ui/winatr.h"
 #include "ui/winbtns.h"
@@ -106,6 +110,18 @@ void TTblView::startDrag(Qt::DropActions AActions) {
   if (allowed) QTableView::startDrag(AActions);
 }
 
+void TTblView::keyPressEvent(QKeyEvent* AEvent) {
+  const bool enter = AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter;
+  const Qt::KeyboardModifiers mods = AEvent->modifiers() & ~Qt::KeypadModifier;
+  // Enter on a row does what a double click does; an open cell editor keeps its own Enter.
+  if (enter && mods == Qt::NoModifier && state() != EditingState && currentIndex().isValid()) {
+    AEvent->accept();
+    Guarded([this] { FWinTbl->DblClick(); })();
+    return;
+  }
+  QTableView::keyPressEvent(AEvent);
+}
+
 TWinTbl::TWinTbl(QWidget* AOwner, QWidget* AParent)
     : QWidget(AParent),
       Owner(AOwner),
@@ -180,16 +196,12 @@ TWinTbl::TWinTbl(QWidget* AOwner, QWidget* AParent)
   connect(Model.get(), &TTblModel::modelReset, this, [this] { UpdateStatus(); });
   for (auto signal : {&TTblModel::rowsInserted, &TTblModel::rowsRemoved})
     connect(Model.get(), signal, this, [this] { UpdateStatus(); });
-  connect(vt, &QAbstractItemView::doubleClicked, this, Guarded([this] {
-            if (OnDblClick)
-              OnDblClick();
-            else
-              btEditClick();
-          }));
+  connect(vt, &QAbstractItemView::doubleClicked, this, Guarded([this] { DblClick(); }));
   EnableButtons();
 }
 
 TWinTbl::~TWinTbl() {
+  SaveColumnWidths();
   // The view and the filter form point into the model, the layout and the catalogue.
   FilterWinCard.reset();
   delete vt;
@@ -223,7 +235,33 @@ void TWinTbl::AfterInit() {
   for (int c = 0; c < Model->columnCount(); ++c)
     vt->setColumnWidth(
         c, ColumnWidth(Model->ColumnFldType(c), vt->horizontalHeader()->sectionSizeHint(c)));
+  RestoreColumnWidths();
   EnableButtons();
+}
+
+void TWinTbl::RestoreColumnWidths() {
+  const QString user = UserSettingsGroup();
+  FWidthsGroup =
+      user.isEmpty() ? QString() : Format(QStringLiteral("%s/Layouts/%d"), {user, Tbl->Id()});
+  if (FWidthsGroup.isEmpty()) return;
+  std::unique_ptr<QSettings> settings = ProgramSettings();
+  settings->beginGroup(FWidthsGroup);
+  const auto& columns = Model->Columns();
+  for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
+    bool ok = false;
+    const int width = settings->value(QString::number(columns[c]->Id())).toInt(&ok);
+    if (ok && width > 0) vt->setColumnWidth(c, width);
+  }
+}
+
+void TWinTbl::SaveColumnWidths() const {
+  if (FWidthsGroup.isEmpty() || !vt) return;
+  std::unique_ptr<QSettings> settings = ProgramSettings();
+  settings->beginGroup(FWidthsGroup);
+  const auto& columns = Model->Columns();
+  for (int c = 0; c < static_cast<int>(columns.size()); ++c)
+    if (vt->columnWidth(c) > 0)
+      settings->setValue(QString::number(columns[c]->Id()), vt->columnWidth(c));
 }
 
 void TWinTbl::Open() {
@@ -508,6 +546,13 @@ bool TWinTbl::Add() {
   const bool ok = card->ShowModalCard() == mrOk;
   if (ok && OnChangeData) OnChangeData(this);
   return ok;
+}
+
+void TWinTbl::DblClick() {
+  if (OnDblClick)
+    OnDblClick();
+  else
+    btEditClick();
 }
 
 void TWinTbl::btEditClick() {

@@ -36,6 +36,7 @@ class TTblView : public QTableView {
  protected:
   bool viewportEvent(QEvent* AEvent) override;
   void startDrag(Qt::DropActions AActions) override;
+  void keyPressEvent(QKeyEvent* AEvent) override;
 
  private:
   TWinTbl* FWinTbl;
@@ -113,6 +114,8 @@ class TWinTbl : public QWidget {
   void btDelClick();
   void btReopenClick();
   void btFilterClick();
+  // A double click on a row, or Enter: OnDblClick when set, else editing the record.
+  void DblClick();
   // The card saved record AId (inserted when ANew).
   void CardChange(int AId, bool ANew);
 
@@ -153,6 +156,12 @@ class TWinTbl : public QWidget {
   int SelIndexOfFld(const TFld* AFld, const char* AMethod) const;
   void AddFilterConditions();
 
+  // The column widths of the layout as the user left them (by layout node), remembered per
+  // login; an empty group remembers nothing.
+  void RestoreColumnWidths();
+  void SaveColumnWidths() const;
+
   bool FGroupAttached = false;
   Variant FGroupId = Variant::Null();
+  QString FWidthsGroup;
 };

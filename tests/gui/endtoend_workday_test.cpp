@@ -259,7 +259,8 @@ TEST_F(EndToEndWorkday, AdministratorAddsADealAndRegroupsAProductThenAManagerKee
   // --- The administrator's morning.
   Start("zuvard");
   EXPECT_EQ(Form->StatusText(), "Пользователь: " + DB->CurrentUserName);
-  EXPECT_EQ(VisibleMenus(*Form), (QStringList{"Файл", "Данные", "Отчеты", "Настройки", "Справка"}));
+  EXPECT_EQ(VisibleMenus(*Form),
+            (QStringList{"Файл", "Данные", "Отчеты", "Настройки", "Окно", "Справка"}));
 
   const int zuvard = Int("select USR_ID from USR where USR_LOGIN = 'zuvard'");
   const int ivanov = Int("select USR_ID from USR where USR_LOGIN = 'ivanov'");
@@ -429,7 +430,7 @@ TEST_F(EndToEndWorkday, AdministratorAddsADealAndRegroupsAProductThenAManagerKee
     login->trigger();
   }
   ASSERT_TRUE(Form->Inited());
-  EXPECT_EQ(VisibleMenus(*Form), (QStringList{"Файл", "Данные", "Отчеты", "Справка"}));
+  EXPECT_EQ(VisibleMenus(*Form), (QStringList{"Файл", "Данные", "Отчеты", "Окно", "Справка"}));
 
   TWinData& hisDeals = OpenData("Сделки", "Сделки");
   TWinTbl& hisGrid = *hisDeals.WinTbl;

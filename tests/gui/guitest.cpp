@@ -124,7 +124,7 @@ void RunStartup(TMainForm& AForm) {
 QStringList VisibleMenus(const TMainForm& AForm) {
   QStringList titles;
   for (QAction* a : AForm.menuBar()->actions())
-    if (a->isVisible()) titles << a->text();
+    if (a->isVisible()) titles << QString(a->text()).remove(QLatin1Char('&'));
   return titles;
 }
 

@@ -19,7 +19,7 @@
 namespace {
 
 const QStringList kLoggedOutMenus = {"Файл", "Справка"};
-const QStringList kLoggedInMenus = {"Файл", "Данные", "Отчеты", "Настройки", "Справка"};
+const QStringList kLoggedInMenus = {"Файл", "Данные", "Отчеты", "Настройки", "Окно", "Справка"};
 const QString kWrongLogin = QStringLiteral("Неправильный логин или пароль.");
 
 class MainFormTest : public GuiTest {
@@ -252,8 +252,8 @@ TEST_F(MainFormTest, DeveloperMenuIsReachedByItsShortcut) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
   QTest::keyClick(&form, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_TRUE(dev->isVisible());
-  EXPECT_EQ(VisibleMenus(form),
-            QStringList({"Файл", "Данные", "Отчеты", "Настройки", "Разработка", "Справка"}));
+  EXPECT_EQ(VisibleMenus(form), QStringList({"Файл", "Данные", "Отчеты", "Настройки", "Разработка",
+                                             "Окно", "Справка"}));
 
   Item(form, "miShowDebMsg")->trigger();
   EXPECT_TRUE(ShowDebMsg);
@@ -291,7 +291,7 @@ TEST_F(MainFormTest, AManagerReachesNeitherSettingsNorDeveloperModeNorTheCatalog
   }
   ASSERT_TRUE(form.Inited());
   EXPECT_EQ(form.StatusText(), "Пользователь: Иванов Сергей Петрович");
-  EXPECT_EQ(VisibleMenus(form), QStringList({"Файл", "Данные", "Отчеты", "Справка"}));
+  EXPECT_EQ(VisibleMenus(form), QStringList({"Файл", "Данные", "Отчеты", "Окно", "Справка"}));
   EXPECT_FALSE(DevMode);
   EXPECT_FALSE(ShowDebMsg);
   EXPECT_FALSE(Item(form, "miDevMode")->isChecked());
@@ -310,7 +310,7 @@ TEST_F(MainFormTest, AManagerReachesNeitherSettingsNorDeveloperModeNorTheCatalog
   // The key does not reveal the developer menu.
   QTest::keyClick(&form, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_FALSE(Menu(form, "miDev")->menuAction()->isVisible());
-  EXPECT_EQ(VisibleMenus(form), QStringList({"Файл", "Данные", "Отчеты", "Справка"}));
+  EXPECT_EQ(VisibleMenus(form), QStringList({"Файл", "Данные", "Отчеты", "Окно", "Справка"}));
 
   // Hidden commands refuse when triggered all the same; so does the window list itself.
   const QString onlyAdmin = QStringLiteral("Это окно доступно только администратору.");
