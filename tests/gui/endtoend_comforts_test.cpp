@@ -1,7 +1,7 @@
 // A sales manager's session through the real main window: she opens the deals, sorts them by
-// sum from the largest, opens the first one with Enter, changes its note and saves it; the row stays focused with the new note. She
-// changes a column's width and the window's size, closes the program, starts it again and
-// finds them as she left them.
+// sum from the largest, opens the first one with Enter, changes its note and saves it; the row
+// stays focused with the new note. She changes a column's width and the window's size, closes the
+// program, starts it again and finds them as she left them.
 #include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -81,10 +81,10 @@ TEST_F(EndToEndComforts, SokolovaChangesADealAndFindsTheGridAsSheLeftIt) {
   const int sumColumn = Column(grid, "DEAL_SUM");
   QHeaderView* header = grid.vt->horizontalHeader();
   for (int click = 0; click < 2; ++click)
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                      QPoint(header->sectionViewportPosition(sumColumn) +
-                                 header->sectionSize(sumColumn) / 2,
-                             header->height() / 2));
+    QTest::mouseClick(
+        header->viewport(), Qt::LeftButton, {},
+        QPoint(header->sectionViewportPosition(sumColumn) + header->sectionSize(sumColumn) / 2,
+               header->height() / 2));
   EXPECT_EQ(header->sortIndicatorSection(), sumColumn);
   EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
   // She sees every deal: the first row has the largest sum of all.
