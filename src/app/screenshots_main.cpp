@@ -128,6 +128,14 @@ class TTour {
     grid.InitByUser(AObj, nullptr, DB->CurrentUserId, true);
     grid.Open();
     Save(grid, QStringLiteral("grid-%1").arg(AObj->Table().toLower()));
+    // Sorted by the first money column, largest first, as two header clicks leave it.
+    for (int c = 0; c < grid.Model->columnCount(); ++c) {
+      if (grid.Model->ColumnFldType(c) != ftNum182) continue;
+      grid.Sort(c, true);
+      Save(grid, QStringLiteral("grid-%1-sorted").arg(AObj->Table().toLower()));
+      grid.Sort(-1, false);
+      break;
+    }
     SetModalRunner([&](QDialog& AForm) {
       auto* edit = AForm.findChild<QLineEdit*>(QString::fromLatin1(AField));
       auto* ok = AForm.findChild<QPushButton*>(QStringLiteral("btOk"));
