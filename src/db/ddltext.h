@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "db/codetypes.h"
+
 // The three triggers that keep AField of ATable (key APKField) equal to the sum of AAgrField
 // over the rows of AAgrTable whose AAgrChildField holds the parent's key: after insert, after
 // delete and after update, each one statement. An empty amount counts as zero, so a total never
@@ -11,8 +13,6 @@
 QStringList AgrTriggerTexts(const QString& ATable, const QString& AField, const QString& AAgrTable,
                             const QString& AAgrField, const QString& APKField,
                             const QString& AAgrChildField, bool AOrAlter = false);
-
-#include "db/codetypes.h"
 
 // The statements the schema operations of TDB execute, one text per statement.
 
