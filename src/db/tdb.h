@@ -86,6 +86,24 @@ class TDB {
   Variant StrToVarByFldType(const QString& AValue, TFldType AFldType);
   QString VarToStrByFldType(const Variant& AValue, TFldType AFldType);
 
+  // Schema changes: each statement runs at once on the write transaction, which the caller
+  // has started and alone commits or rolls back, so the catalogue rows and the schema go
+  // together.
+  void CreateTable(const QString& ATable, const QString& APKField);
+  void DropTable(const QString& ATable, const QString& APKField);
+  // With AAgrTable given, AField of ATable (key APKField) becomes the sum of AAgrField over the
+  // rows of AAgrTable whose AAgrChildField holds the parent's key, kept by three triggers.
+  void CreateField(const QString& ATable, const QString& AField, bool ANotNull, bool ADef0,
+                   TFldType AFldType, int ASize, const QString& AAgrTable = QString(),
+                   const QString& AAgrField = QString(), const QString& APKField = QString(),
+                   const QString& AAgrChildField = QString());
+  void DropField(const QString& ATable, const QString& AField);
+  void CreateFK(const QString& AChildObjTable, const QString& AParentObjTable,
+                const QString& AChildField, const QString& AParentObjPKField, TFKRule AFKRule);
+  void CreateFKTrigger(const QString& AParentTable, const QString& AChildTable,
+                       const QString& APKField, const QString& AFKField);
+  void DropFKTrigger(const QString& AParentTable, const QString& AChildTable);
+
   std::vector<TFldTypeRec> FldTypeTable;
   std::vector<TFKRuleRec> FKRuleTable;
   std::vector<TFormulaFuncRec> FormulaFuncTable;
@@ -113,6 +131,8 @@ class TDB {
   void CtrlTypeTableLoad();
   void AccTableLoad();
   void DateGrpLoad();
+  // Runs ASql on the write transaction.
+  void ExecDDL(const QString& ASql);
 
   QString FDatabaseName;
   std::unique_ptr<fb::Attachment> FConnection;
