@@ -2,6 +2,8 @@
 // catalogue change together or not at all.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "db/uihooks.h"
 #include "meta/obj.h"
 #include "meta/templ.h"
@@ -334,6 +336,256 @@ TEST_F(ObjConfig, TheTemplateRowsAreReplacedOnlyWhenTheListChanged) {
           {record})
           .toString();
   EXPECT_EQ(client->GetValueById(record), expected);
+}
+
+// Typed table names reach DDL unquoted: whatever the engine would not take, or would take for
+// something else, is refused on the name's control before anything is written.
+TEST_F(ObjConfig, TypedTableNamesAreCheckedBeforeAnythingIsWritten) {
+  DevModeScope scope(true);
+  struct Case {
+    const char* Name;
+    bool Hierarchy;
+    const char* Message;  // empty: accepted
+  };
+  const Case cases[] = {
+      {"Склад", false,
+       "Имя \"Склад\" нельзя дать таблице базы данных: имя должно начинаться с латинской буквы "
+       "и состоять из латинских букв, цифр и знаков \"_\" и \"$\"."},
+      {"1STORE", false,
+       "Имя \"1STORE\" нельзя дать таблице базы данных: имя должно начинаться с латинской буквы "
+       "и состоять из латинских букв, цифр и знаков \"_\" и \"$\"."},
+      {"MY STORE", false,
+       "Имя \"MY STORE\" нельзя дать таблице базы данных: имя должно начинаться с латинской "
+       "буквы и состоять из латинских букв, цифр и знаков \"_\" и \"$\"."},
+      {"_STORE", false,
+       "Имя \"_STORE\" нельзя дать таблице базы данных: имя должно начинаться с латинской буквы "
+       "и состоять из латинских букв, цифр и знаков \"_\" и \"$\"."},
+      // Dotless i is upper-cased to a Latin I: the name is judged as typed.
+      {"ıtem", false,
+       "Имя \"ıtem\" нельзя дать таблице базы данных: имя должно начинаться с латинской буквы "
+       "и состоять из латинских букв, цифр и знаков \"_\" и \"$\"."},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEF", false,
+       "Имя \"ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEF\" длиннее 31 символов. Выберите имя короче."},
+      {"order", false,
+       "Имя \"ORDER\" — зарезервированное слово сервера базы данных. Выберите другое имя."},
+      {"Select", false,
+       "Имя \"SELECT\" — зарезервированное слово сервера базы данных. Выберите другое имя."},
+      {"rdb$store", false,
+       "Имена, начинающиеся с \"RDB$\", принадлежат серверу базы данных. Выберите другое имя."},
+      {"client", false, "Таблица \"CLIENT\" уже есть в базе данных. Выберите другое имя."},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZABCD", false,
+       "Имя \"ABCDEFGHIJKLMNOPQRSTUVWXYZABCD_ID\", которое база данных получит из имени "
+       "\"ABCDEFGHIJKLMNOPQRSTUVWXYZABCD\", длиннее 31 символов. Выберите имя короче."},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", false,
+       "Имя \"PK_ABCDEFGHIJKLMNOPQRSTUVWXYZ_ID\", которое база данных получит из имени "
+       "\"ABCDEFGHIJKLMNOPQRSTUVWXYZ\", длиннее 31 символов. Выберите имя короче."},
+      {"ABCDEFGHIJKLMNOPQRSTUVW", true,
+       "Имя \"PK_ABCDEFGHIJKLMNOPQRSTUVWGRP_ID\", которое база данных получит из имени "
+       "\"ABCDEFGHIJKLMNOPQRSTUVW\", длиннее 31 символов. Выберите имя короче."},
+      {"ABCDEFGHIJK", true,
+       "Имя \"FK_ABCDEFGHIJK_ABCDEFGHIJKGRP_ID\", которое база данных получит из имени "
+       "\"ABCDEFGHIJK\", длиннее 31 символов. Выберите имя короче."},
+      {"PROD", false, "Таблица \"PROD\" уже есть в базе данных. Выберите другое имя."},
+      {"CLIENTGRP_X", false, ""},
+      {"CLIENT", true, "Таблица \"CLIENT\" уже есть в базе данных. Выберите другое имя."},
+      {"PRO", true,
+       "Таблица \"PROGRP\", которую база данных получит из имени \"PRO\", уже есть. Выберите "
+       "другое имя."},
+      {"ABCDEFGHIJ", true, ""},
+      {"store_2$", false, ""},
+  };
+  // A table the catalogue does not describe counts as well.
+  ExecWrite("create table PROGRP (PROGRP_ID integer)");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const int rows = CatalogueRows();
+    const int objects = DB->ObjList->Count();
+    auto atr = NewObj("Проба", QString::fromUtf8(c.Name), c.Hierarchy);
+    TAtrItem* table = atr->GetByField("OBJ_TABLE");
+    QString message = "<no error>";
+    try {
+      PostObj(*atr);
+    } catch (const ECheckFldException& e) {
+      message = e.Message();
+      EXPECT_EQ(e.AtrItem, table);
+    }
+    if (!*c.Message) {
+      EXPECT_EQ(message, "<no error>");
+      EXPECT_EQ(DB->ObjList->GetObjById(atr->RecId())->Table(), QString(c.Name).toUpper());
+      continue;
+    }
+    EXPECT_EQ(message, QString::fromUtf8(c.Message));
+    EXPECT_EQ(CatalogueRows(), rows);
+    EXPECT_EQ(DB->ObjList->Count(), objects);
+  }
+  for (const char* word : {"TABLE", "INTEGER", "USER", "ROW_COUNT", "BOOLEAN"})
+    EXPECT_TRUE(IsReservedWord(word)) << word;
+  EXPECT_FALSE(IsReservedWord("STORE"));
+  // A column is checked against its own table.
+  TAtrItem item;
+  EXPECT_EQ(ErrorOf([&] {
+              CheckDDLName(&item, "client_name", TDDLNameKind::Column, "CLIENT",
+                           {"CLIENT_NAME_AI"});
+            }),
+            "Поле \"CLIENT_NAME\" уже есть в таблице \"CLIENT\". Выберите другое имя.");
+  EXPECT_EQ(ErrorOf([&] {
+              CheckDDLName(&item, "DEAL_NAME", TDDLNameKind::Column, "CLIENT",
+                           {"FK_CLIENT_DEAL_NAME", "DEAL_NAME_AI"});
+            }),
+            "<no error>");
+  EXPECT_EQ(ErrorOf([&] {
+              CheckDDLName(&item, "ABCDEFGHIJKLMNOPQRSTUVWXYZABC", TDDLNameKind::Column, "CLIENT",
+                           {"ABCDEFGHIJKLMNOPQRSTUVWXYZABC_AI"});
+            }),
+            "Имя \"ABCDEFGHIJKLMNOPQRSTUVWXYZABC_AI\", которое база данных получит из имени "
+            "\"ABCDEFGHIJKLMNOPQRSTUVWXYZABC\", длиннее 31 символов. Выберите имя короче.");
+}
+
+// A failure in the middle of a hierarchy switch, after the hierarchy's rows, table and columns
+// were made, takes all of it back; the loaded catalogue is untouched and the same save goes
+// through once the cause is gone.
+TEST_F(ObjConfig, AFailedHierarchySwitchLeavesNothingBehind) {
+  DevModeScope scope(true);
+  TObj* obj = Create("Склад", "STORE", false);
+  AddRecord(obj);
+  // The foreign key of the group column is the last statement of the switch.
+  ExecWrite(
+      "create table CLASH (CLASH_ID integer not null, constraint FK_STORE_STOREGRP_ID "
+      "unique (CLASH_ID))");
+  const int rows = CatalogueRows();
+  const std::vector<const void*> before = Snapshot();
+  auto atr = Edit(obj);
+  atr->GetByField("OBJ_HASTREE")->SetValue(true);
+  EXPECT_ANY_THROW(PostObj(*atr));
+  EXPECT_EQ(CatalogueRows(), rows);
+  EXPECT_EQ(Exists("STOREGRP") + Sequence("STOREGRP_ID") + Column("STORE", "STOREGRP_ID"), 0);
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_FALSE(obj->HasTree());
+  EXPECT_FALSE(DB->InTransaction());
+
+  // The card stays open; once the name is free, OK again saves.
+  ExecWrite("drop table CLASH");
+  PostObj(*atr);
+  EXPECT_TRUE(obj->HasTree());
+  EXPECT_EQ(Int("select count(*) from STORE where STOREGRP_ID = 1"), 1);
+}
+
+// Deleting an object drops its tables and rows (the catalogue's cascades take its fields,
+// links, template, cards and layouts) and takes it and its hierarchy out of memory, also
+// right after its records were read and written in this session.
+TEST_F(ObjConfig, AnObjectIsDeletedWithItsHierarchyAndEverythingThatHangsOnIt) {
+  DevModeScope scope(true);
+  TObj* obj = Create("Склад", "STORE", true);
+  const int id = obj->Id();
+  TObj* hier = obj->GetObjTreeLink()->ParentObj();
+  const int hierId = hier->Id();
+  // A reference to the currencies, made as the field card makes it.
+  TObj* curr = Obj("CURR");
+  InTransaction([&] {
+    Write(
+        "insert into FLD (FLD_ID, OBJ_ID, FLD_FIELD, FLDTYPE_ID, FLD_CAPT) values (gen_id(FLD_ID, "
+        "1), :0, 'CURR_ID', :1, 'Валюта')",
+        {id, DB->FldTypeToCode(ftFK)});
+    Write(
+        "insert into DEP (DEP_ID, OBJ_ID, FLD_ID, FKRULE_ID) select gen_id(DEP_ID, 1), :0, "
+        "FLD_ID, :1 from FLD where OBJ_ID = :2 and FLD_FIELD = 'CURR_ID'",
+        {curr->Id(), DB->FKRuleToCode(fkSetNull), id});
+    Write("insert into CARD (CARD_ID, OBJ_ID) values (gen_id(CARD_ID, 1), :0)", {id});
+    Write("insert into TBL (TBL_ID, OBJ_ID) values (gen_id(TBL_ID, 1), :0)", {id});
+    DB->CreateField("STORE", "CURR_ID", false, false, ftFK, 0);
+    DB->CreateFK("STORE", "CURR", "CURR_ID", "CURR_ID", fkSetNull);
+  });
+  DB->ObjList->Load();
+  obj = DB->ObjList->GetObjById(id);
+  curr = Obj("CURR");
+  const int currLinks = curr->ChildList.Count();
+  ASSERT_EQ(obj->ParentList.Count(), 2);
+  // Its records written, read and shown through the template in this session.
+  const int record = AddRecord(obj);
+  EXPECT_EQ(Int("select count(*) from STORE where STORE_ID = :0", {record}), 1);
+  EXPECT_EQ(Obj("STOREGRP")->GetValueById(1), "Корень");
+
+  DeleteObj(obj);
+  EXPECT_EQ(Exists("STORE") + Exists("STOREGRP") + Sequence("STORE_ID") + Sequence("STOREGRP_ID"),
+            0);
+  EXPECT_EQ(Int("select count(*) from OBJ where OBJ_ID in (:0, :1)", {id, hierId}), 0);
+  for (const char* table : {"FLD", "DEP", "OBJVALUE", "CARD", "TBL", "UOA"})
+    EXPECT_EQ(Rows(table, id) + Rows(table, hierId), 0) << table;
+  EXPECT_EQ(Int("select count(*) from DEP where OBJ_ID = :0", {curr->Id()}), currLinks - 1);
+  EXPECT_EQ(Find(id), nullptr);
+  EXPECT_EQ(Find(hierId), nullptr);
+  EXPECT_EQ(curr->ChildList.Count(), currLinks - 1);
+}
+
+// What the engine or the catalogue would refuse is refused with the objects named, and the
+// database and the loaded catalogue stay as they were.
+TEST_F(ObjConfig, ADeleteThatCannotBeDoneChangesNothing) {
+  DevModeScope scope(true);
+  struct Case {
+    const char* What;
+    std::function<TObj*()> Prepare;
+    const char* Message;
+  };
+  const Case cases[] = {
+      {"linked in the catalogue", [] { return Obj("CLIENT"); },
+       "Объект \"Клиент\" удалить нельзя: на него ссылается поле \"Клиент\" объекта "
+       "\"Сделка\"."},
+      {"summed by a parent", [] { return Obj("PRODPAYM"); },
+       "Объект \"Оплата товара\" удалить нельзя: его записи суммирует поле \"Оплачено\" "
+       "объекта \"Товар сделки\"."},
+      {"referenced in the schema only",
+       [] {
+         TObj* obj = Create("Склад", "STORE", false);
+         ExecWrite("create table CLASH (CLASH_ID integer, STORE_ID integer references STORE)");
+         return obj;
+       },
+       "Таблицу объекта \"Склад\" нельзя удалить: на нее ссылается таблица CLASH. Сначала "
+       "удалите ссылающееся поле или объект."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    TObj* obj = c.Prepare();
+    const int rows = CatalogueRows();
+    const std::vector<const void*> before = Snapshot();
+    EXPECT_EQ(ErrorOf([&] {
+                try {
+                  DeleteObj(obj);
+                } catch (const fb::Error& e) {
+                  RaiseExceptionPos(DB->RefusalText(e));
+                }
+              }),
+              QString::fromUtf8(c.Message));
+    EXPECT_EQ(CatalogueRows(), rows);
+    EXPECT_EQ(Exists(obj->Table()), 1);
+    EXPECT_EQ(Snapshot(), before);
+  }
+}
+
+// A statement nobody lets go of keeps the table in use: the engine's refusal is told in the
+// user's words and nothing changes.
+TEST_F(ObjConfig, ATableStillInUseIsToldAndLeftAsItWas) {
+  DevModeScope scope(true);
+  TObj* obj = Create("Склад", "STORE", false);
+  auto held = DB->CreateIBSQLS();
+  held->SetSql("select count(*) from STORE");
+  held->Prepare();
+  const std::vector<const void*> before = Snapshot();
+  std::exception_ptr error;
+  try {
+    DeleteObj(obj);
+  } catch (...) {
+    error = std::current_exception();
+  }
+  ASSERT_TRUE(error);
+  EXPECT_TRUE(TDB::ErrorMessage(error).startsWith(
+      "Структуру таблицы \"Склад\" сейчас изменить нельзя: она используется (открыто окно с ее "
+      "данными). Закройте окна этого объекта и повторите действие."))
+      << TDB::ErrorMessage(error).toStdString();
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_EQ(Exists("STORE"), 1);
+  held.reset();
+  DeleteObj(obj);
+  EXPECT_EQ(Exists("STORE"), 0);
 }
 
 }  // namespace
