@@ -418,6 +418,16 @@ TEST_F(ObjConfig, TypedTableNamesAreCheckedBeforeAnythingIsWritten) {
     EXPECT_EQ(CatalogueRows(), rows);
     EXPECT_EQ(DB->ObjList->Count(), objects);
   }
+  // An existing object keeps its table: nothing would follow a new name into the schema.
+  {
+    const int rows = CatalogueRows();
+    auto atr = Edit(Obj("CLIENT"));
+    atr->GetByField("OBJ_TABLE")->SetValue("BUYER");
+    EXPECT_EQ(ErrorOf([&] { PostObj(*atr); }), "Таблицу объекта \"Клиент\" переименовать нельзя.");
+    EXPECT_EQ(Obj("CLIENT")->Table(), "CLIENT");
+    EXPECT_EQ(Int("select count(*) from OBJ where OBJ_TABLE = 'CLIENT'"), 1);
+    EXPECT_EQ(CatalogueRows(), rows);
+  }
   for (const char* word : {"TABLE", "INTEGER", "USER", "ROW_COUNT", "BOOLEAN"})
     EXPECT_TRUE(IsReservedWord(word)) << word;
   EXPECT_FALSE(IsReservedWord("STORE"));
