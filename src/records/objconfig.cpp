@@ -469,10 +469,17 @@ std::map<int, TStatementRelease>& Holders() {
 
 // ---------------------------------------------------------------- names
 
+const QStringList& ReservedWords() {
+  static const QStringList words = [] {
+    QStringList list;
+    for (const char* word : kReservedWords) list << QString::fromLatin1(word);
+    return list;
+  }();
+  return words;
+}
+
 bool IsReservedWord(const QString& AName) {
-  const QString upper = AName.toUpper();
-  return std::any_of(std::begin(kReservedWords), std::end(kReservedWords),
-                     [&](const char* AWord) { return upper == QLatin1String(AWord); });
+  return ReservedWords().contains(AName.toUpper());
 }
 
 QStringList DerivedTableNames(const QString& ATable, bool AHierarchy,

@@ -46,6 +46,7 @@ QStringList DerivedTableNames(const QString& ATable, bool AHierarchy,
 
 // Reserved words of the engine (Firebird 3), upper case.
 bool IsReservedWord(const QString& AName);
+const QStringList& ReservedWords();
 
 // Something holding prepared statements or open cursors on tables (a grid, a record editor):
 // asked to let them go before a change of the structure of one of ATables. It prepares them

@@ -428,9 +428,20 @@ TEST_F(ObjConfig, TypedTableNamesAreCheckedBeforeAnythingIsWritten) {
     EXPECT_EQ(Int("select count(*) from OBJ where OBJ_TABLE = 'CLIENT'"), 1);
     EXPECT_EQ(CatalogueRows(), rows);
   }
-  for (const char* word : {"TABLE", "INTEGER", "USER", "ROW_COUNT", "BOOLEAN"})
-    EXPECT_TRUE(IsReservedWord(word)) << word;
-  EXPECT_FALSE(IsReservedWord("STORE"));
+  // The list is the engine's: each word is refused as a table name, and names that are only
+  // keywords of the engine's own (not reserved) are taken.
+  {
+    TWriteBracket bracket;
+    for (const QString& word : ReservedWords()) {
+      EXPECT_TRUE(IsReservedWord(word.toLower())) << word.toStdString();
+      EXPECT_ANY_THROW(Write(QString("create table %1 (X integer)").arg(word)))
+          << word.toStdString();
+    }
+    for (const char* word : {"STORE", "NAME", "TYPE", "KEY", "LEVEL", "PASSWORD", "COMMENT"}) {
+      EXPECT_FALSE(IsReservedWord(word)) << word;
+      EXPECT_NO_THROW(Write(QString("create table %1 (X integer)").arg(word))) << word;
+    }
+  }
   // A column is checked against its own table.
   TAtrItem item;
   EXPECT_EQ(ErrorOf([&] {
