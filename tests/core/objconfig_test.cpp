@@ -101,10 +101,14 @@ class ObjConfig : public DemoDbTest {
 // Creating a reference book with a hierarchy: two objects with their fields, link, template,
 // tables and root record, rights for the administrators, and the loaded catalogue wired.
 TEST_F(ObjConfig, ANewObjectWithAHierarchyIsCreatedWholeAndUsableAtOnce) {
+  // A second administrator gets the same rights as the one who makes the object.
+  ExecWrite("update USR set USR_ADMIN = 1 where USR_LOGIN = 'sokolova'");
+  const int admins = Int("select count(*) from USR where USR_ADMIN = 1");
+  ASSERT_EQ(admins, 2);
   for (const bool dev : {true, false}) {
     SCOPED_TRACE(dev ? "developer mode" : "generated names");
     DevModeScope scope(dev);
-    const int admins = Int("select count(*) from USR where USR_ADMIN = 1");
+    LoginAs("zuvard");
     TObj* city = Create(dev ? "Город" : "Склад", dev ? Variant("city") : Variant::Null(), true);
     ASSERT_TRUE(city);
     const int id = city->Id();
@@ -196,6 +200,8 @@ TEST_F(ObjConfig, ANewObjectWithAHierarchyIsCreatedWholeAndUsableAtOnce) {
     EXPECT_EQ(Int(QString("select count(*) from %1 where %2 = :0").arg(table, city->PKFld->Field()),
                   {record}),
               1);
+    LoginAs("sokolova");
+    EXPECT_NE(AddRecord(city), record);
   }
 }
 
