@@ -615,4 +615,61 @@ TEST_F(ObjConfig, ATableStillInUseIsToldAndLeftAsItWas) {
   EXPECT_EQ(Exists("STORE"), 0);
 }
 
+// What keeps a table in use for DDL in this session, and what lets it go: a table once read
+// on the read transaction stays in use until that transaction ends; a prepared statement, an
+// object's cached template select among them, until it is freed. ReleaseTables does all of it.
+TEST_F(ObjConfig, WhatKeepsATableInUseAndWhatLetsItGo) {
+  DevModeScope scope(true);
+  auto drop = [](const char* ATable) {
+    return ErrorOf([&] {
+      TWriteBracket bracket;
+      DB->DropTable(ATable, QString(ATable) + "_ID");
+      bracket.Commit();
+    });
+  };
+  auto inUse = [](const char* ATable) {
+    return QString("unsuccessful metadata update\n-object TABLE \"%1\" is in use").arg(ATable);
+  };
+  auto make = [](const char* ATable) {
+    TWriteBracket bracket;
+    DB->CreateTable(ATable, QString(ATable) + "_ID");
+    bracket.Commit();
+  };
+
+  make("HOLD1");
+  EXPECT_EQ(Int("select count(*) from HOLD1"), 0);
+  EXPECT_EQ(drop("HOLD1"), inUse("HOLD1"));
+  DB->RestartReadTransaction();
+  EXPECT_EQ(drop("HOLD1"), "<no error>");
+
+  make("HOLD2");
+  auto prepared = DB->CreateIBSQLC();
+  InTransaction([&] {
+    prepared->SetSql("insert into HOLD2 (HOLD2_ID) values (1)");
+    prepared->ExecQuery();
+  });
+  EXPECT_EQ(drop("HOLD2"), inUse("HOLD2"));
+  prepared.reset();
+  EXPECT_EQ(drop("HOLD2"), "<no error>");
+
+  TObj* obj = Create("Склад", "STORE", true);
+  TObj* hier = obj->GetObjTreeLink()->ParentObj();
+  EXPECT_EQ(hier->GetValueById(1), "Корень");
+  auto dropHierarchy = [] {
+    return ErrorOf([] {
+      TWriteBracket bracket;
+      DB->DropField("STORE", "STOREGRP_ID");
+      DB->DropTable("STOREGRP", "STOREGRP_ID");
+      // The engine finds the table in use only when the drop is committed.
+      bracket.Commit();
+    });
+  };
+  DB->RestartReadTransaction();
+  EXPECT_EQ(dropHierarchy(), inUse("STOREGRP"));
+  EXPECT_EQ(Column("STORE", "STOREGRP_ID"), 1);
+  ReleaseTables({"STOREGRP"});
+  EXPECT_EQ(dropHierarchy(), "<no error>");
+  EXPECT_EQ(Exists("STOREGRP"), 0);
+}
+
 }  // namespace
