@@ -502,6 +502,16 @@ QStringList DerivedTableNames(const QString& ATable, bool AHierarchy,
   return names;
 }
 
+QStringList DerivedColumnNames(const QString& ATable, const QString& AColumn, bool AReference,
+                               bool AAggregate, const QString& AParentTable, bool ADelTrigger) {
+  QStringList names;
+  if (AReference) names << QStringLiteral("FK_%1_%2").arg(ATable, AColumn);
+  if (AReference && ADelTrigger) names << QStringLiteral("FK_%1_%2_BD0").arg(AParentTable, ATable);
+  if (AAggregate)
+    for (const char* ending : {"_AI", "_AU", "_AD"}) names << AColumn + QString::fromLatin1(ending);
+  return names;
+}
+
 void CheckDDLName(TAtrItem* AAtrItem, const QString& AName, TDDLNameKind AKind,
                   const QString& ATable, const QStringList& ADerived,
                   const QStringList& ADerivedTables) {

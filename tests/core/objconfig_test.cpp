@@ -293,9 +293,15 @@ TEST_F(ObjConfig, TheTemplateRowsAreReplacedOnlyWhenTheListChanged) {
       Scalar("select list(OBJVALUE_ID) from OBJVALUE where OBJ_ID = :0", {id}).toString();
   ASSERT_FALSE(before.isEmpty());
   {
+    // The card writes the row through its own panel.
     auto atr = Edit(client);
     atr->GetByField("OBJ_CAPT2")->SetValue("Покупатели");
-    PostObj(*atr);
+    int posted = 0;
+    PostObj(*atr, [&] {
+      ++posted;
+      atr->Post();
+    });
+    EXPECT_EQ(posted, 1);
   }
   EXPECT_EQ(client->Capt2(), "Покупатели");
   EXPECT_EQ(Scalar("select list(OBJVALUE_ID) from OBJVALUE where OBJ_ID = :0", {id}).toString(),
@@ -455,11 +461,21 @@ TEST_F(ObjConfig, TypedTableNamesAreCheckedBeforeAnythingIsWritten) {
                            {"CLIENT_NAME_AI"});
             }),
             "Поле \"CLIENT_NAME\" уже есть в таблице \"CLIENT\". Выберите другое имя.");
+  EXPECT_EQ(DerivedColumnNames("DEALPROD", "DEAL_ID", true, false, "DEAL", true),
+            QStringList({"FK_DEALPROD_DEAL_ID", "FK_DEAL_DEALPROD_BD0"}));
+  EXPECT_EQ(DerivedColumnNames("DEAL", "DEAL_SUM", false, true),
+            QStringList({"DEAL_SUM_AI", "DEAL_SUM_AU", "DEAL_SUM_AD"}));
   EXPECT_EQ(ErrorOf([&] {
               CheckDDLName(&item, "DEAL_NAME", TDDLNameKind::Column, "CLIENT",
-                           {"FK_CLIENT_DEAL_NAME", "DEAL_NAME_AI"});
+                           DerivedColumnNames("CLIENT", "DEAL_NAME", true, false));
             }),
             "<no error>");
+  EXPECT_EQ(ErrorOf([&] {
+              CheckDDLName(&item, "CURRENCY_OF_THE_BUYERS", TDDLNameKind::Column, "CLIENT",
+                           DerivedColumnNames("CLIENT", "CURRENCY_OF_THE_BUYERS", true, false));
+            }),
+            "Имя \"FK_CLIENT_CURRENCY_OF_THE_BUYERS\", которое база данных получит из имени "
+            "\"CURRENCY_OF_THE_BUYERS\", длиннее 31 символов. Выберите имя короче.");
   EXPECT_EQ(ErrorOf([&] {
               CheckDDLName(&item, "ABCDEFGHIJKLMNOPQRSTUVWXYZABC", TDDLNameKind::Column, "CLIENT",
                            {"ABCDEFGHIJKLMNOPQRSTUVWXYZABC_AI"});
