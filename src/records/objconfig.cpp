@@ -446,9 +446,8 @@ void GrantAdministrators(int AObjId) {
 }
 
 // Objects whose loaded template reads one of AFlds: their templates are read again.
-void ReloadTemplatesUsing(const QSet<const TFld*>& AFlds, const TObj* AExcept) {
+void ReloadTemplatesUsing(const QSet<const TFld*>& AFlds) {
   for (const auto& obj : *DB->ObjList) {
-    if (obj.get() == AExcept) continue;
     bool uses = false;
     for (const TObjValue* value : obj->TemplFldList()) {
       uses = uses || AFlds.contains(value->Fld());
@@ -658,7 +657,7 @@ void PostObj(TAtrObj& AAtr, const std::function<void()>& APostRow) {
     obj->ParentList.Remove(oldLink);
     DB->ObjList->Remove(oldHier);
     obj->FldList.Remove(group);
-    ReloadTemplatesUsing(gone, nullptr);
+    ReloadTemplatesUsing(gone);
   }
   if (isNew) {
     auto created = std::make_unique<TObj>();
@@ -755,5 +754,5 @@ void DeleteObj(TObj* AObj) {
     DB->ObjList->Remove(hier);
   }
   DB->ObjList->Remove(AObj);
-  ReloadTemplatesUsing(gone, nullptr);
+  ReloadTemplatesUsing(gone);
 }
