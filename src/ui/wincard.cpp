@@ -266,6 +266,13 @@ std::unique_ptr<TWinCard> CreateWinCard(QWidget* AOwner, QWidget* AParentPositio
   const QString table = AObj ? AObj->Table() : QString();
   if (const TWinCardCreator* creator = WinCardRegistry().Find(table))
     return (*creator)(AOwner, AParentPosition, AObj, AParent);
+  // A row of these is a table, a column, a foreign key or what a generated key says on
+  // delete: written by the plain card the schema would not follow it.
+  for (const char* ddl : {"OBJ", "FLD", "DEP", "FKRULE"})
+    if (table == QLatin1String(ddl))
+      RaiseExceptionPosFmt(QStringLiteral("Записи объекта \"%s\" задают структуру базы данных: "
+                                          "их изменяют только в конфигураторе."),
+                           {AObj->Capt2()}, AParentPosition);
   if (table == QLatin1String("USR"))
     return Make<TWinCardUsr>(AOwner, AParentPosition, AObj, AParent);
   if (table == QLatin1String("CARD"))

@@ -84,10 +84,11 @@ class TWinCard : public QDialog {
   void resizeEvent(QResizeEvent* AEvent) override;
   // The title-bar close box (and whatever else rejects the dialog) asks what "Отмена" asks.
   void reject() override;
+  // The record was saved: the card leaves the new state and reports the change.
+  void AfterPost();
 
  private:
   void BuildForm();
-  void AfterPost();
   // A detail is about to be added: a new record is saved first. A detail changed: the values
   // computed from the details are re-read.
   void DetNewRecord();

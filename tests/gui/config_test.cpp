@@ -1,0 +1,205 @@
+#include <QAbstractItemModelTester>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSplitter>
+#include <QTest>
+
+#include "configtest.h"
+#include "support/expect.h"
+#include "ui/tblmodel.h"
+#include "ui/windata.h"
+
+namespace {
+
+class ConfigWindow : public ConfigTest {};
+
+}  // namespace
+
+TEST_F(ConfigWindow, ListsTheObjectsAndShowsTheSixPagesOfTheFocusedOne) {
+  Start("zuvard");
+  TMDIConfig& config = OpenConfig();
+  // The menu item again brings the same window to the front.
+  EXPECT_EQ(&OpenConfig(), &config);
+  EXPECT_EQ(Form->Area()->subWindowList().size(), 1);
+
+  EXPECT_EQ(config.pcObj->count(), 1);
+  EXPECT_EQ(config.pcObj->tabText(0), "Объекты");
+  EXPECT_EQ(config.pcObj->width(), 200);
+  QStringList tabs;
+  for (int i = 0; i < config.pc->count(); ++i) tabs << config.pc->tabText(i);
+  EXPECT_EQ(tabs.join(", "),
+            "Поля, Подчиненные связи, Главные связи, Карточки, Таблицы, Наборы деталей");
+
+  struct Page {
+    TWinTbl* Grid;
+    const char* Rows;  // the focused object's rows, by hand
+  } pages[] = {
+      {config.WinTblFld, "select count(*) from FLD where OBJ_ID = :0"},
+      {config.WinTblDepChildObj, "select count(*) from DEP where OBJ_ID = :0"},
+      {config.WinTblParent,
+       "select count(*) from DEP D join FLD F on F.FLD_ID = D.FLD_ID where F.OBJ_ID = :0"},
+      {config.WinTblCard, "select count(*) from CARD where OBJ_ID = :0"},
+      {config.WinTblTbl, "select count(*) from TBL where OBJ_ID = :0"},
+      {config.WinTblDetBook, "select count(*) from DETBOOK where OBJ_ID = :0"},
+  };
+  std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
+  for (TWinTbl* grid : {static_cast<TWinTbl*>(config.WinTblObj), config.WinTblChildTbl})
+    testers.push_back(std::make_unique<QAbstractItemModelTester>(
+        grid->Model.get(), QAbstractItemModelTester::FailureReportingMode::Fatal));
+  // Nothing focused yet: the pages are empty.
+  EXPECT_TRUE(config.WinTblObj->Model->Active());
+  EXPECT_EQ(config.WinTblObj->CurrentObj, nullptr);
+  for (const Page& page : pages) {
+    testers.push_back(std::make_unique<QAbstractItemModelTester>(
+        page.Grid->Model.get(), QAbstractItemModelTester::FailureReportingMode::Fatal));
+    EXPECT_FALSE(page.Grid->Model->Active()) << page.Rows;
+  }
+
+  for (const char* table : {"DEAL", "PROD"}) {
+    SCOPED_TRACE(table);
+    TObj* obj = DB->ObjList->GetObjByTable(table);
+    FocusObj(config, obj->Id());
+    EXPECT_EQ(config.WinTblObj->CurrentObj, obj);
+    for (const Page& page : pages) {
+      ASSERT_TRUE(page.Grid->Model->Active()) << page.Rows;
+      page.Grid->GotoEnd();
+      EXPECT_EQ(page.Grid->Count(), Int(page.Rows, {obj->Id()})) << page.Rows;
+      EXPECT_GT(page.Grid->Count(), 0) << page.Rows;
+    }
+    // Links in which the object is the child are shown, never edited.
+    config.WinTblParent->SetRecId(config.WinTblParent->Model->RecIdAt(0));
+    ASSERT_FALSE(config.WinTblParent->RecId().isNull());
+    for (TBtnType type : {btAdd, btEdit, btDel})
+      EXPECT_FALSE(config.WinTblParent->WinToolBar->GetByBtnType(type)->Enabled()) << type;
+    EXPECT_TRUE(config.WinTblFld->WinToolBar->GetByBtnType(btAdd)->Enabled());
+
+    // A focused child link shows the layouts of its rows.
+    const Variant link = config.WinTblDepChildObj->Model->RecIdAt(0);
+    config.WinTblDepChildObj->SetRecId(link);
+    ASSERT_TRUE(config.WinTblChildTbl->Model->Active());
+    config.WinTblChildTbl->GotoEnd();
+    EXPECT_EQ(config.WinTblChildTbl->Count(),
+              Int("select count(*) from TBL where DEP_ID = :0", {link}));
+    config.WinTblDepChildObj->SetRecId(Variant::Null());
+    EXPECT_FALSE(config.WinTblChildTbl->Model->Active());
+  }
+
+  // No object focused: the pages close again.
+  config.WinTblObj->SetRecId(Variant::Null());
+  EXPECT_EQ(config.WinTblObj->CurrentObj, nullptr);
+  for (const Page& page : pages) EXPECT_FALSE(page.Grid->Model->Active()) << page.Rows;
+}
+
+TEST_F(ConfigWindow, CatalogueRowsThatMakeTheSchemaOpenOnlyInTheirOwnCards) {
+  Start("zuvard");
+  MenuItem("miDevMode")->trigger();
+  ASSERT_TRUE(DevMode);
+  auto fields = [] {
+    return Scalar("select list(FLD_ID || FLD_FIELD || FLDTYPE_ID || FLD_SIZE) from FLD");
+  };
+  const Variant before = fields();
+
+  // "Поля" from "Данные": its rows do not open in the plain card.
+  QAction* item = DataItem("Поля");
+  ASSERT_NE(item, nullptr);
+  item->trigger();
+  auto* window = qobject_cast<TMDIData*>(Form->Area()->currentSubWindow());
+  ASSERT_NE(window, nullptr);
+  TWinTbl& grid = *window->WinData->WinTbl;
+  grid.SetRecId(grid.Model->RecIdAt(0));
+  ASSERT_FALSE(grid.RecId().isNull());
+  {
+    ModalScript script;
+    script.Then(
+        ErrorBox("Записи объекта \"Поля\" задают структуру базы данных: их изменяют только в "
+                 "конфигураторе."));
+    Press(grid, btEdit);
+  }
+  {
+    ModalScript script;
+    script.Then(
+        ErrorBox("Записи объекта \"Поля\" задают структуру базы данных: их изменяют только в "
+                 "конфигураторе."));
+    Press(grid, btAdd);
+  }
+  EXPECT_EQ(fields(), before);
+
+  // The same for links and delete rules; an object opens in the object card.
+  for (const char* table : {"OBJ", "FLD", "DEP", "FKRULE"}) {
+    SCOPED_TRACE(table);
+    TObj* obj = DB->ObjList->GetObjByTable(table);
+    if (WinCardRegistry().Find(table)) {
+      EXPECT_NE(CreateWinCard(Form.get(), Form.get(), obj), nullptr);
+      continue;
+    }
+    EXPECT_EQ(ErrorOf([&] { CreateWinCard(Form.get(), Form.get(), obj); }),
+              QString("Записи объекта \"%1\" задают структуру базы данных: их изменяют только в "
+                      "конфигураторе.")
+                  .arg(obj->Capt2()));
+  }
+  EXPECT_NE(qobject_cast<TWinCardObj*>(
+                CreateWinCard(Form.get(), Form.get(), DB->ObjList->GetObjByTable("OBJ")).get()),
+            nullptr);
+}
+
+// A data window holds statements on its table and its hierarchy's table and points at their
+// objects: a change of their structure waits until the window is closed, and goes through
+// once it is.
+TEST_F(ConfigWindow, AStructuralChangeWaitsForTheDataWindowThatReadsTheTable) {
+  Start("zuvard");
+  TObj* prod = DB->ObjList->GetObjByTable("PROD");
+  ASSERT_TRUE(prod->HasTree());
+  const QString grpTable = prod->GetObjTreeLink()->ParentObj()->Table();
+  const QString groupColumn = prod->GetObjTreeLink()->ChildFld()->Field();
+  QAction* item = DataItem("Товары (Спр.)");
+  ASSERT_NE(item, nullptr);
+  item->trigger();
+  QPointer<QMdiSubWindow> data = Form->Area()->currentSubWindow();
+  ASSERT_NE(qobject_cast<TMDIData*>(data.data()), nullptr);
+  TMDIConfig& config = OpenConfig();
+  FocusObj(config, prod->Id());
+  const QString refusal =
+      "Таблица объекта \"Товар\" используется открытым окном \"Товары\". Закройте окно и "
+      "повторите.";
+
+  auto switchOff = [&](ModalScript& AScript, bool ARefused) {
+    AScript.Then([&, ARefused](QDialog& ACard) {
+      Put(ACard, "OBJ_HASTREE", false);
+      PressOk(ACard);
+      EXPECT_EQ(ACard.isVisible(), ARefused);
+      if (ARefused) Card(ACard).DropEdits();
+    });
+    if (ARefused) AScript.Then(ErrorBox(refusal));
+    Press(*config.WinTblObj, btEdit);
+  };
+  {
+    ModalScript script;
+    switchOff(script, true);
+  }
+  EXPECT_TRUE(prod->HasTree());
+  EXPECT_TRUE(TableExists(grpTable));
+  EXPECT_TRUE(ColumnExists("PROD", groupColumn));
+  // Deleting waits for it too.
+  {
+    ModalScript script;
+    script.Then(ErrorBox(refusal));
+    Press(*config.WinTblObj, btDel);
+  }
+  EXPECT_TRUE(TableExists("PROD"));
+
+  data->close();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return data.isNull(); }));
+  {
+    ModalScript script;
+    switchOff(script, false);
+  }
+  EXPECT_FALSE(prod->HasTree());
+  EXPECT_FALSE(TableExists(grpTable));
+  EXPECT_FALSE(ColumnExists("PROD", groupColumn));
+  // The window opens again on the new structure.
+  DataItem("Товары (Спр.)")->trigger();
+  auto* again = qobject_cast<TMDIData*>(Form->Area()->currentSubWindow());
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->WinData->WinTreeGrp, nullptr);
+  EXPECT_GT(again->WinData->WinTbl->Count(), 0);
+}

@@ -1,0 +1,219 @@
+// An administrator builds a new object of the application inside the running program: through
+// "Настройки" → "Конфигуратор" the object and its hierarchy become tables at once, appear in
+// "Данные", lose and regain their hierarchy, change their template and go again.
+#include <QMessageBox>
+#include <algorithm>
+
+#include "configtest.h"
+#include "meta/templ.h"
+#include "records/atrspecial.h"
+
+namespace {
+
+struct TCounts {
+  int Obj, Fld, Dep, ObjValue;
+  bool operator==(const TCounts& A) const {
+    return Obj == A.Obj && Fld == A.Fld && Dep == A.Dep && ObjValue == A.ObjValue;
+  }
+};
+
+class EndToEndConfigurator : public ConfigTest {
+ protected:
+  static TCounts Counts() {
+    return {Int("select count(*) from OBJ"), Int("select count(*) from FLD"),
+            Int("select count(*) from DEP"), Int("select count(*) from OBJVALUE")};
+  }
+};
+
+}  // namespace
+
+TEST_F(EndToEndConfigurator, AnAdministratorBuildsAnObjectWithItsHierarchyAndRemovesIt) {
+  Start("zuvard");
+  TMDIConfig& config = OpenConfig();
+  EXPECT_EQ(config.windowTitle(), "Конфигуратор");
+  const TCounts before = Counts();
+  const int admins = Int("select count(*) from USR where USR_ADMIN = 1");
+  ASSERT_GT(admins, 0);
+
+  // A new reference book with a hierarchy, through the object card.
+  {
+    ModalScript script;
+    script.Then([&](QDialog& ACard) {
+      EXPECT_EQ(ACard.windowTitle(), "Объект");
+      EXPECT_NE(qobject_cast<TWinCardObj*>(&ACard), nullptr);
+      Put(ACard, "OBJ_CAPT", QStringLiteral("Склад"));
+      Put(ACard, "OBJ_CAPT2", QStringLiteral("Склады"));
+      Put(ACard, "OBJ_TABLE", QStringLiteral("STORE"));
+      // The hierarchy is offered only once the object is a reference book.
+      EXPECT_TRUE(Control(ACard, "OBJ_HASTREE").ReadOnly());
+      Put(ACard, "OBJ_REF", true);
+      EXPECT_FALSE(Control(ACard, "OBJ_HASTREE").ReadOnly());
+      Put(ACard, "OBJ_HASTREE", true);
+      PressOk(ACard);
+    });
+    Press(*config.WinTblObj, btAdd);
+  }
+  const int store = Int("select OBJ_ID from OBJ where OBJ_TABLE = 'STORE'");
+  TObj* obj = DB->ObjList->GetObjById(store);
+  ASSERT_TRUE(obj->HasTree());
+  TObjLink* treeLink = obj->GetObjTreeLink();
+  ASSERT_NE(treeLink, nullptr);
+  TObj* grp = treeLink->ParentObj();
+  const QString grpTable = grp->Table();
+  const QString groupColumn = treeLink->ChildFld()->Field();
+  EXPECT_EQ(config.WinTblObj->RecId(), Variant(store));
+  EXPECT_EQ(config.WinTblObj->CurrentObj, obj);
+
+  const TCounts created = Counts();
+  EXPECT_EQ(created.Obj, before.Obj + 2);
+  EXPECT_EQ(created.Fld, before.Fld + 6);
+  EXPECT_EQ(created.Dep, before.Dep + 1);
+  EXPECT_EQ(created.ObjValue, before.ObjValue + 1);
+  for (const QString& table : {QStringLiteral("STORE"), grpTable}) {
+    EXPECT_TRUE(TableExists(table)) << table.toStdString();
+    const TObj* o = DB->ObjList->GetObjByTable(table);
+    EXPECT_TRUE(SequenceExists(o->PKFld->Field())) << table.toStdString();
+  }
+  EXPECT_TRUE(ColumnExists("STORE", groupColumn));
+  EXPECT_EQ(Scalar(QString("select list(%1 || ':' || %2 || ':' || %3) from %4")
+                       .arg(grp->GetFldBySId("Lft")->Field(), grp->GetFldBySId("Rgt")->Field(),
+                            grp->GetFldBySId("Name")->Field(), grpTable)),
+            Variant(QStringLiteral("1:2:Корень")));
+  EXPECT_EQ(Int("select count(*) from UOA U join USR S on S.USR_ID = U.USR_ID where U.OBJ_ID = "
+                ":0 and S.USR_ADMIN = 1",
+                {store}),
+            admins);
+
+  // It is in "Данные" at once; its data window waits for a table layout.
+  QAction* item = DataItem("Склады (Спр.)");
+  ASSERT_NE(item, nullptr);
+  {
+    ModalScript script;
+    script.Then(ErrorBox("Для объекта \"Склад\" не создана таблица."));
+    item->trigger();
+  }
+
+  // The hierarchy off: its table, its object and the group column go.
+  auto editHierarchy = [&](bool AOn) {
+    ModalScript script;
+    script.Then([&](QDialog& ACard) {
+      EXPECT_EQ(Control(ACard, "OBJ_HASTREE").Value(), Variant(!AOn));
+      EXPECT_FALSE(Control(ACard, "OBJ_HASTREE").ReadOnly());
+      Put(ACard, "OBJ_HASTREE", AOn);
+      PressOk(ACard);
+    });
+    Press(*config.WinTblObj, btEdit);
+  };
+  editHierarchy(false);
+  EXPECT_FALSE(obj->HasTree());
+  EXPECT_TRUE(std::none_of(obj->ParentList.begin(), obj->ParentList.end(),
+                           [](TObjLink* ALink) { return ALink->ParentObj()->Tree(); }));
+  EXPECT_FALSE(TableExists(grpTable));
+  EXPECT_FALSE(ColumnExists("STORE", groupColumn));
+  EXPECT_EQ(DB->ObjList->GetObjByTable(grpTable), nullptr);
+  const TCounts off = Counts();
+  EXPECT_EQ(off.Obj, before.Obj + 1);
+  EXPECT_EQ(off.Fld, before.Fld + 1);
+  EXPECT_EQ(off.Dep, before.Dep);
+  EXPECT_EQ(off.ObjValue, before.ObjValue);
+
+  // And on again: a new hierarchy object with its root.
+  editHierarchy(true);
+  EXPECT_TRUE(obj->HasTree());
+  ASSERT_NE(obj->GetObjTreeLink(), nullptr);
+  const QString grpTable2 = obj->GetObjTreeLink()->ParentObj()->Table();
+  EXPECT_TRUE(TableExists(grpTable2));
+  EXPECT_EQ(Counts(), created);
+
+  // A changed template replaces the object's OBJVALUE rows.
+  auto templRows = [&] {
+    return Scalar("select list(OBJVALUE_ID || ':' || FLD_ID) from OBJVALUE where OBJ_ID = :0",
+                  {store});
+  };
+  EXPECT_TRUE(templRows().isNull());
+  for (TFld* fld : {obj->PKFld, obj->PKFld}) {
+    ModalScript script;
+    script.Then([&](QDialog& ACard) {
+      auto& atr = static_cast<TAtrObj&>(*Card(ACard).WinAtr->Atr);
+      TTemplFldList& list = atr.TemplItem().TemplFldList;
+      list.Clear();
+      auto value = std::make_unique<TObjValue>();
+      value->SetObj(obj);
+      value->SetFld(fld);
+      value->Set(QStringLiteral("FLD_ID"), fld->Id());
+      list.Add(std::move(value));
+      list.Modified = true;
+      PressOk(ACard);
+    });
+    const Variant previous = templRows();
+    Press(*config.WinTblObj, btEdit);
+    const Variant now = templRows();
+    EXPECT_NE(now, previous);
+    EXPECT_TRUE(now.toString().endsWith(':' + QString::number(fld->Id())))
+        << now.toString().toStdString();
+    EXPECT_EQ(Int("select count(*) from OBJVALUE where OBJ_ID = :0", {store}), 1);
+  }
+
+  // The object goes with both tables.
+  {
+    ModalScript script;
+    script.Then(Box("Подтверждение", "Удалить запись?", QMessageBox::Yes));
+    Press(*config.WinTblObj, btDel);
+  }
+  EXPECT_FALSE(TableExists("STORE"));
+  EXPECT_FALSE(TableExists(grpTable2));
+  EXPECT_EQ(DB->ObjList->GetObjByTable("STORE"), nullptr);
+  EXPECT_EQ(Counts(), before);
+  EXPECT_EQ(DataItem("Склады (Спр.)"), nullptr);
+}
+
+TEST_F(EndToEndConfigurator, RefusalsLeaveTheDatabaseAsItWas) {
+  Start("zuvard");
+  TMDIConfig& config = OpenConfig();
+  const TCounts before = Counts();
+
+  // A system object is not deleted outside developer mode.
+  FocusObj(config, DB->ObjList->GetObjByTable("USR")->Id());
+  {
+    ModalScript script;
+    script.Then(ErrorBox("Системный объект удалить нельзя."));
+    Press(*config.WinTblObj, btDel);
+  }
+  EXPECT_TRUE(TableExists("USR"));
+
+  // A table name the engine would not take unquoted is refused on its control.
+  {
+    ModalScript script;
+    script
+        .Then([&](QDialog& ACard) {
+          Put(ACard, "OBJ_CAPT", QStringLiteral("Склад"));
+          Put(ACard, "OBJ_TABLE", QStringLiteral("1STORE"));
+          PressOk(ACard);
+          EXPECT_TRUE(ACard.isVisible());
+          EXPECT_TRUE(Control(ACard, "OBJ_TABLE").WinControl->hasFocus() ||
+                      QApplication::focusWidget() == nullptr);
+          Card(ACard).DropEdits();
+        })
+        .Then([](QDialog& ABox) {
+          auto* box = qobject_cast<QMessageBox*>(&ABox);
+          ASSERT_NE(box, nullptr);
+          EXPECT_EQ(box->windowTitle(), "Ошибка");
+          EXPECT_TRUE(box->text().contains("1STORE")) << box->text().toStdString();
+          box->button(QMessageBox::Ok)->click();
+        });
+    Press(*config.WinTblObj, btAdd);
+  }
+  EXPECT_EQ(Counts(), before);
+  EXPECT_FALSE(TableExists("1STORE"));
+}
+
+TEST_F(EndToEndConfigurator, AManagerCannotOpenTheConfigurator) {
+  Start("ivanov");
+  EXPECT_FALSE(VisibleMenus(*Form).contains("&Настройки"));
+  {
+    ModalScript script;
+    script.Then(ErrorBox("Это окно доступно только администратору."));
+    MenuItem("miConf")->trigger();
+  }
+  EXPECT_TRUE(Form->Area()->subWindowList().isEmpty());
+}
