@@ -147,6 +147,12 @@ void TDB::RollbackTransaction() {
   FTransC->Rollback();
 }
 
+void TDB::RestartReadTransaction() {
+  IBSQLS->SetSql(QString(), false);
+  FTransS->Commit();
+  FTransS->Start();
+}
+
 int TDB::GetGenId(const QString& AGenName) {
   fb::CloseOnExit closer(*IBSQLS);
   IBSQLS->SetSql(Format(QStringLiteral("select gen_id(%s, 1) from RDB$DATABASE"), {AGenName}));

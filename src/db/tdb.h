@@ -38,6 +38,9 @@ class TDB {
   void CommitTransaction();
   void RollbackTransaction();
   bool InTransaction() const { return FTransC && FTransC->Active(); }
+  // Ends the read transaction and starts it again, dropping the session's own prepared read:
+  // the engine keeps a table that the read transaction has read in use for DDL.
+  void RestartReadTransaction();
   int GetGenId(const QString& AGenName);
   // Loads the catalogue; a database without one says so.
   void Load();

@@ -218,6 +218,11 @@ fb::Statement& TObj::IBSQLS2() {
   return *FIBSQLS2;
 }
 
+void TObj::FreeStatements() {
+  FIBSQLS.reset();
+  FIBSQLS2.reset();
+}
+
 void TObj::LoadFields(fb::Statement* AIBSQL) {
   FldList.Clear();
   PKFld = nullptr;

@@ -225,6 +225,9 @@ class TObj : public TSObj {
 
   fb::Statement& IBSQLS();
   fb::Statement& IBSQLS2();
+  // Drops the cached statements (prepared again on their next use): a statement prepared on
+  // a table keeps it in use for DDL.
+  void FreeStatements();
 
  private:
   std::unique_ptr<fb::Statement> FIBSQLS, FIBSQLS2;
