@@ -25,7 +25,9 @@
 #include "app/mdilist.h"
 #include "app/registrations.h"
 #include "config/mdiconfig.h"
+#include "config/winobjtempl.h"
 #include "config/wintblobj.h"
+#include "config/wintreeobj.h"
 #include "db/fbclient.h"
 #include "db/newdb.h"
 #include "db/tdb.h"
@@ -286,6 +288,47 @@ class TTour {
     if (!shown) throw Exception(QStringLiteral("The card saved a text longer than its field."));
   }
 
+  // "Выбор поля" over AOwner on AObj's fields, with the node reached through AFields (FLD_FIELD
+  // names from the top) focused and the nodes above it expanded.
+  void FieldPicker(QWidget& AOwner, TObj* AObj, const QStringList& AFields, const QString& AName) {
+    TWinSelFld picker(&AOwner, &AOwner);
+    picker.Init(AObj);
+    SetModalRunner([&](QDialog& ADialog) {
+      ADialog.show();
+      FocusField(*picker.WinTreeObj, AFields);
+      SaveOver(AOwner, ADialog, AName);
+      ADialog.reject();
+      return ADialog.result();
+    });
+    picker.Execute();
+    SetModalRunner({});
+  }
+
+  // The value template editor of AObj over AOwner after a field reached through AFields was
+  // added with "Добавить"; the field picker it opened, over the editor.
+  void TemplateEditor(QWidget& AOwner, TObj* AObj, const QStringList& AFields) {
+    const QString table = AObj->Table().toLower();
+    TWinObjTempl editor(&AOwner, &AOwner,
+                        DB->ObjList->GetObjByTable(QStringLiteral("OBJVALUE"))->Capt());
+    editor.Obj = AObj;
+    editor.TemplFldList.Assign(AObj->TemplFldList());
+    SetModalRunner([&](QDialog& ADialog) {
+      ADialog.show();
+      if (auto* picker = qobject_cast<TWinSelFld*>(&ADialog)) {
+        FocusField(*picker->WinTreeObj, AFields);
+        SaveOver(editor, ADialog, QStringLiteral("selfld-%1-add").arg(table));
+        ADialog.accept();
+        return ADialog.result();
+      }
+      editor.WinToolBar->GetByBtnType(btAdd)->Btn->trigger();
+      SaveOver(AOwner, ADialog, QStringLiteral("templ-%1").arg(table));
+      ADialog.reject();
+      return ADialog.result();
+    });
+    editor.Execute();
+    SetModalRunner({});
+  }
+
   // The commands of "Файл" and "Справка" that open dialogs over the main window: "Сменить
   // пароль…" with its fields typed in, and "О программе".
   void OwnCommands(TMainForm& AForm) {
@@ -326,6 +369,23 @@ class TTour {
   }
 
  private:
+  static void FocusField(TWinTreeObj& ATree, const QStringList& AFields) {
+    QTreeWidgetItem* node = nullptr;
+    for (const QString& field : AFields) {
+      QTreeWidgetItem* found = nullptr;
+      const int count = node ? node->childCount() : ATree.vt->topLevelItemCount();
+      for (int i = 0; i < count && !found; ++i) {
+        QTreeWidgetItem* child = node ? node->child(i) : ATree.vt->topLevelItem(i);
+        if (TWinTreeObj::NodeFld(child)->Field() == field) found = child;
+      }
+      if (!found) throw Exception(QStringLiteral("No field ") + field);
+      if (node) node->setExpanded(true);
+      node = found;
+    }
+    ATree.vt->setCurrentItem(node);
+    ATree.vt->scrollToItem(node);
+  }
+
   static void FocusGroup(TWinData& AData, const QString& AGroup) {
     if (!AData.WinTreeGrp) throw Exception(QStringLiteral("The data window has no group tree."));
     QTreeWidget* vt = AData.WinTreeGrp->vt;
@@ -399,6 +459,12 @@ void Run(const QString& AFolder) {
                        QStringLiteral("Ноутбуки"));
   tour.TooLongText(form, DB->ObjList->GetObjByTable(QStringLiteral("CLIENT")), "CLIENT_INN",
                    QStringLiteral("7701234567890123"));
+  tour.FieldPicker(form, DB->ObjList->GetObjByTable(QStringLiteral("FLD")),
+                   {QStringLiteral("FLD_ID_AGR"), QStringLiteral("FLD_ID_AGR")},
+                   QStringLiteral("selfld-fld-self"));
+  tour.TemplateEditor(
+      form, deal,
+      {QStringLiteral("CLIENT_ID"), QStringLiteral("CURR_ID"), QStringLiteral("CURR_NAME")});
   tour.OwnCommands(form);
   form.Area()->closeAllSubWindows();
   tour.Configurator(form, deal);
