@@ -1,6 +1,7 @@
 #include "config/wincardobj.h"
 
 #include "config/openwindows.h"
+#include "config/winobjtempl.h"
 #include "db/tdb.h"
 #include "db/utils.h"
 #include "layouts/card.h"
@@ -21,8 +22,10 @@ bool IsTrue(const Variant& AValue) {
 
 std::unique_ptr<TWinCtrlTree> TWinAtrObj::CreateWinCtrlTree(QObject* AOwner, QWidget* AParent,
                                                             TCtrlTree* ACtrlTree) {
-  auto control = TWinAtr::CreateWinCtrlTree(AOwner, AParent, ACtrlTree);
   const TFld* fld = ACtrlTree->Fld();
+  if (fld && fld->Field() == QLatin1String("OBJ_TEMPL") && ACtrlTree->CtrlTreeType() == ctObjTempl)
+    return std::make_unique<TWinCtrlTreeObjTempl>(AOwner, AParent, ACtrlTree);
+  auto control = TWinAtr::CreateWinCtrlTree(AOwner, AParent, ACtrlTree);
   if (fld && fld->Field() == QLatin1String("OBJ_REF")) {
     WCTRef = control.get();
     WCTRef->OnChange = [this](TWinCtrlTree*) { RefreshHasTree(); };
@@ -38,6 +41,10 @@ std::unique_ptr<TAtr> TWinAtrObj::CreateAtr() {
 
 void TWinAtrObj::SetRecId(int AValue) {
   TWinAtr::SetRecId(AValue);
+  // The template editor offers the fields of the object loaded.
+  if (auto* templ =
+          dynamic_cast<TWinCtrlTreeObjTempl*>(GetWinCtrlTreeByField(QStringLiteral("OBJ_TEMPL"))))
+    templ->Obj = DB->ObjList->GetObjById(AValue);
   RefreshHasTree();
 }
 

@@ -23,6 +23,11 @@ class EndToEndConfigurator : public ConfigTest {
     return {Int("select count(*) from OBJ"), Int("select count(*) from FLD"),
             Int("select count(*) from DEP"), Int("select count(*) from OBJVALUE")};
   }
+  // An object of table ATable is in the catalogue in memory.
+  static bool Loaded(const QString& ATable) {
+    return std::any_of(DB->ObjList->begin(), DB->ObjList->end(),
+                       [&](const auto& AObj) { return AObj->Table() == ATable; });
+  }
 };
 
 }  // namespace
@@ -110,7 +115,7 @@ TEST_F(EndToEndConfigurator, AnAdministratorBuildsAnObjectWithItsHierarchyAndRem
                            [](TObjLink* ALink) { return ALink->ParentObj()->Tree(); }));
   EXPECT_FALSE(TableExists(grpTable));
   EXPECT_FALSE(ColumnExists("STORE", groupColumn));
-  EXPECT_EQ(DB->ObjList->GetObjByTable(grpTable), nullptr);
+  EXPECT_FALSE(Loaded(grpTable));
   const TCounts off = Counts();
   EXPECT_EQ(off.Obj, before.Obj + 1);
   EXPECT_EQ(off.Fld, before.Fld + 1);
@@ -162,7 +167,8 @@ TEST_F(EndToEndConfigurator, AnAdministratorBuildsAnObjectWithItsHierarchyAndRem
   }
   EXPECT_FALSE(TableExists("STORE"));
   EXPECT_FALSE(TableExists(grpTable2));
-  EXPECT_EQ(DB->ObjList->GetObjByTable("STORE"), nullptr);
+  EXPECT_FALSE(Loaded("STORE"));
+  EXPECT_FALSE(Loaded(grpTable2));
   EXPECT_EQ(Counts(), before);
   EXPECT_EQ(DataItem("Склады (Спр.)"), nullptr);
 }
