@@ -4,6 +4,7 @@
 #include <QSplitter>
 #include <QTest>
 
+#include "config/winobjtempl.h"
 #include "configtest.h"
 #include "support/expect.h"
 #include "ui/tblmodel.h"
@@ -202,4 +203,39 @@ TEST_F(ConfigWindow, AStructuralChangeWaitsForTheDataWindowThatReadsTheTable) {
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->WinData->WinTreeGrp, nullptr);
   EXPECT_GT(again->WinData->WinTbl->Count(), 0);
+}
+
+// The hierarchy is offered for reference books only, and never for the users.
+TEST_F(ConfigWindow, TheObjectCardOffersTheHierarchyOnlyForReferenceBooks) {
+  Start("zuvard");
+  TMDIConfig& config = OpenConfig();
+  struct Case {
+    const char* Table;
+    bool ReadOnly;
+  } cases[] = {{"DEAL", true}, {"CLIENT", false}, {"PROD", false}, {"USR", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Table);
+    TObj* obj = DB->ObjList->GetObjByTable(c.Table);
+    FocusObj(config, obj->Id());
+    ModalScript script;
+    script.Then([&](QDialog& ACard) {
+      auto& panel = static_cast<TWinAtrObj&>(*Card(ACard).WinAtr);
+      ASSERT_EQ(panel.WCTHasTree, &Control(ACard, "OBJ_HASTREE"));
+      ASSERT_EQ(panel.WCTRef, &Control(ACard, "OBJ_REF"));
+      EXPECT_EQ(Control(ACard, "OBJ_HASTREE").Value(), Variant(obj->HasTree()));
+      EXPECT_EQ(panel.WCTHasTree->ReadOnly(), c.ReadOnly);
+      // The template editor offers the object's own fields.
+      auto* templ = dynamic_cast<TWinCtrlTreeObjTempl*>(&Control(ACard, "OBJ_TEMPL"));
+      ASSERT_NE(templ, nullptr);
+      EXPECT_EQ(templ->Obj, obj);
+      // A reference book that stops being one loses its hierarchy at once.
+      if (obj->Ref() && !c.ReadOnly) {
+        Put(ACard, "OBJ_REF", false);
+        EXPECT_TRUE(panel.WCTHasTree->ReadOnly());
+        EXPECT_EQ(Control(ACard, "OBJ_HASTREE").Value(), Variant(false));
+      }
+      Card(ACard).DropEdits();
+    });
+    Press(*config.WinTblObj, btEdit);
+  }
 }

@@ -2,6 +2,7 @@
 // "Настройки" → "Конфигуратор" the object and its hierarchy become tables at once, appear in
 // "Данные", lose and regain their hierarchy, change their template and go again.
 #include <QMessageBox>
+#include <QPointer>
 #include <algorithm>
 
 #include "configtest.h"
@@ -189,24 +190,25 @@ TEST_F(EndToEndConfigurator, RefusalsLeaveTheDatabaseAsItWas) {
 
   // A table name the engine would not take unquoted is refused on its control.
   {
+    QPointer<QWidget> tableEdit;
     ModalScript script;
     script
         .Then([&](QDialog& ACard) {
           Put(ACard, "OBJ_CAPT", QStringLiteral("Склад"));
           Put(ACard, "OBJ_TABLE", QStringLiteral("1STORE"));
+          tableEdit = Control(ACard, "OBJ_TABLE").WinControl;
           PressOk(ACard);
           EXPECT_TRUE(ACard.isVisible());
-          EXPECT_TRUE(Control(ACard, "OBJ_TABLE").WinControl->hasFocus() ||
-                      QApplication::focusWidget() == nullptr);
+          EXPECT_EQ(ACard.focusWidget(), tableEdit.data());
           Card(ACard).DropEdits();
         })
-        .Then([](QDialog& ABox) {
-          auto* box = qobject_cast<QMessageBox*>(&ABox);
-          ASSERT_NE(box, nullptr);
-          EXPECT_EQ(box->windowTitle(), "Ошибка");
-          EXPECT_TRUE(box->text().contains("1STORE")) << box->text().toStdString();
-          box->button(QMessageBox::Ok)->click();
-        });
+        .Then(ErrorBox("Имя \"1STORE\" нельзя дать таблице базы данных: имя должно начинаться с "
+                       "латинской буквы и состоять из латинских букв, цифр и знаков \"_\" и "
+                       "\"$\".",
+                       [&](QMessageBox& ABox) {
+                         ASSERT_FALSE(tableEdit.isNull());
+                         ExpectCentredOver(ABox, *tableEdit);
+                       }));
     Press(*config.WinTblObj, btAdd);
   }
   EXPECT_EQ(Counts(), before);
