@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QTabWidget>
@@ -188,7 +189,10 @@ class TTour {
     });
     config->WinTblObj->btEditClick();
     SetModalRunner({});
+    QPointer<TMDIConfig> closed(config);
     config->close();
+    // The list lets the window go once it is destroyed, on a later turn of the loop.
+    while (closed) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
   // The group commands of a data window's tree: the input card of adding and of renaming a
