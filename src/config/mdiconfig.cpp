@@ -142,7 +142,8 @@ TMDIConfig::TMDIConfig(QMdiArea* AOwner) : TMDI(AOwner) {
 
   resize(900, 560);
   sp->setSizes({200, width() - 200});
-  WinTblObj->SetFocus();
+  // Not shown yet: the grid takes the focus as the window is shown.
+  WinTblObj->vt->setFocus();
 }
 
 TMDIConfig::~TMDIConfig() {

@@ -23,6 +23,7 @@ TEST_F(ConfigWindow, ListsTheObjectsAndShowsTheSixPagesOfTheFocusedOne) {
   EXPECT_EQ(&OpenConfig(), &config);
   EXPECT_EQ(Form->Area()->subWindowList().size(), 1);
 
+  EXPECT_EQ(config.focusWidget(), config.WinTblObj->vt);
   EXPECT_EQ(config.pcObj->count(), 1);
   EXPECT_EQ(config.pcObj->tabText(0), "Объекты");
   EXPECT_EQ(config.pcObj->width(), 200);
