@@ -62,6 +62,25 @@ class TRefusal {
                     {AError.FromInsert() ? QStringLiteral("добавить") : QStringLiteral("изменить"),
                      ObjCaptSingle(table), FldCapt(table, field)});
     }
+    // A table another table's foreign key still points at cannot be dropped.
+    if (AError.Has(isc_primary_key_ref) && AError.Has(isc_dsql_drop_table_failed)) {
+      const QString table = AError.Args(isc_dsql_drop_table_failed).value(0);
+      const QStringList referring = ReferringTables(table);
+      return Format(QStringLiteral("Таблицу объекта \"%s\" нельзя удалить: на нее ссылается "
+                                   "таблица %s. Сначала удалите ссылающееся поле или объект."),
+                    {ObjCaptSingle(table), referring.join(QStringLiteral(", "))});
+    }
+    // This session still holds the table: a window shows its data or a statement is prepared.
+    if (AError.Has(isc_obj_in_use)) {
+      // The engine gives the kind and the name ("TABLE", "STORE"), the name perhaps quoted.
+      QString name = AError.Args(isc_obj_in_use).join(QLatin1Char(' '));
+      name.remove(QLatin1Char('"'));
+      name = name.trimmed().split(QLatin1Char(' ')).last();
+      return Format(QStringLiteral("Структуру таблицы \"%s\" сейчас изменить нельзя: она "
+                                   "используется (открыто окно с ее данными). Закройте окна "
+                                   "этого объекта и повторите действие."),
+                    {Obj(name) ? ObjCaptSingle(name) : name});
+    }
     if (AError.Has(isc_update_conflict) || AError.Has(isc_lock_conflict) ||
         AError.Has(isc_deadlock) || AError.Has(isc_concurrent_transaction))
       return QStringLiteral(
@@ -120,6 +139,25 @@ class TRefusal {
     return fields;
   }
 
+  // The tables whose foreign keys reference ATable's key, named by object where described.
+  QStringList ReferringTables(const QString& ATable) {
+    auto s = DB->CreateIBSQLS();
+    s->SetSql(QStringLiteral(
+        "select distinct C.RDB$RELATION_NAME from RDB$REF_CONSTRAINTS R "
+        "join RDB$RELATION_CONSTRAINTS K on K.RDB$CONSTRAINT_NAME = R.RDB$CONST_NAME_UQ "
+        "join RDB$RELATION_CONSTRAINTS C on C.RDB$CONSTRAINT_NAME = R.RDB$CONSTRAINT_NAME "
+        "where K.RDB$RELATION_NAME = :NAME and C.RDB$RELATION_NAME <> :NAME"));
+    s->SetParam(QStringLiteral("NAME"), ATable);
+    s->ExecQuery();
+    fb::CloseOnExit closer(*s);
+    QStringList tables;
+    for (; !s->Eof(); s->Next()) {
+      const QString table = Name(s->Field(0));
+      tables << (Obj(table) ? QStringLiteral("объекта \"%1\"").arg(ObjCaptSingle(table)) : table);
+    }
+    return tables;
+  }
+
   QString Duplicate(const TIndexed& AIndexed) {
     if (!Obj(AIndexed.Table)) return {};
     QStringList capts;
@@ -135,7 +173,11 @@ class TRefusal {
   }
 
   static TObj* Obj(const QString& ATable) {
-    return ATable.isEmpty() || !DB->ObjList ? nullptr : DB->ObjList->GetObjByTable(ATable);
+    if (ATable.isEmpty() || !DB->ObjList) return nullptr;
+    // A table outside the catalogue is no error here.
+    for (const auto& obj : *DB->ObjList)
+      if (obj->Table() == ATable) return obj.get();
+    return nullptr;
   }
   static const TFld* Fld(const QString& ATable, const QString& AField) {
     const TObj* obj = Obj(ATable);

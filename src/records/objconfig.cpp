@@ -312,10 +312,12 @@ Variant Get(const TAtr& AAtr, const char* AField) {
 std::unique_ptr<TAtrFld> NewFldRow(int AObjId, TFldType AType, const QString& ACapt,
                                    const QString& AField) {
   auto fld = NewRow<TAtrFld>("FLD");
-  Put(*fld, "OBJ_ID", AObjId);
+  // The type first, since it resets the name and the flags; the object last, since the type
+  // would ask the catalogue for the table of an object not loaded yet. Outside developer mode
+  // the editor names the column after its key.
   Put(*fld, "FLDTYPE_ID", DB->FldTypeToCode(AType));
-  // Outside developer mode the editor names the column after its key.
   Put(*fld, "FLD_FIELD", DevMode ? Variant(AField) : Variant::Null());
+  Put(*fld, "OBJ_ID", AObjId);
   Put(*fld, "FLD_CAPT", ACapt);
   Put(*fld, "FLD_SYS", true);
   return fld;
