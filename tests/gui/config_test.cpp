@@ -240,3 +240,54 @@ TEST_F(ConfigWindow, TheObjectCardOffersTheHierarchyOnlyForReferenceBooks) {
     Press(*config.WinTblObj, btEdit);
   }
 }
+
+// A structural change lets go of what the session reads (the read transaction restarts): a
+// data window of another object goes on fetching its rows after those it shows, none twice.
+TEST_F(ConfigWindow, AnotherDataWindowGoesOnFetchingAfterAStructuralChange) {
+  Start("zuvard");
+  DataItem("Сделки")->trigger();
+  auto* data = qobject_cast<TMDIData*>(Form->Area()->currentSubWindow());
+  ASSERT_NE(data, nullptr);
+  TWinTbl& deals = *data->WinData->WinTbl;
+  QAbstractItemModelTester tester(deals.Model.get(),
+                                  QAbstractItemModelTester::FailureReportingMode::Fatal);
+  // A few rows at a time, so that the select stays open.
+  deals.Model->Close();
+  deals.Model->BatchSize = 3;
+  deals.Model->Open(false);
+  ASSERT_LT(deals.Count(), Int("select count(*) from DEAL"));
+  ASSERT_TRUE(deals.Model->HasMore());
+
+  // A new reference book with a hierarchy, then its hierarchy off: a change of existing tables.
+  TMDIConfig& config = OpenConfig();
+  {
+    ModalScript script;
+    script.Then([&](QDialog& ACard) {
+      Put(ACard, "OBJ_CAPT", QStringLiteral("Склад"));
+      Put(ACard, "OBJ_REF", true);
+      Put(ACard, "OBJ_HASTREE", true);
+      PressOk(ACard);
+    });
+    Press(*config.WinTblObj, btAdd);
+  }
+  TObj* store = config.WinTblObj->CurrentObj;
+  ASSERT_NE(store, nullptr);
+  ASSERT_TRUE(store->HasTree());
+  {
+    ModalScript script;
+    script.Then([&](QDialog& ACard) {
+      Put(ACard, "OBJ_HASTREE", false);
+      PressOk(ACard);
+    });
+    Press(*config.WinTblObj, btEdit);
+  }
+  ASSERT_FALSE(store->HasTree());
+
+  EXPECT_TRUE(deals.Model->HasMore());
+  deals.GotoEnd();
+  QStringList listed;
+  for (int r = 0; r < deals.Count(); ++r) listed << deals.Model->RecIdAt(r).toString();
+  EXPECT_EQ(listed.join(' '),
+            Scalar("select list(DEAL_ID, ' ') from (select DEAL_ID from DEAL order by DEAL_ID)")
+                .toString());
+}
