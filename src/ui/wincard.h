@@ -134,6 +134,10 @@ class TWinCardDetBook : public TWinCard {
 using TWinCardCreator = std::function<std::unique_ptr<TWinCard>(
     QWidget* AOwner, QWidget* AParentPosition, TObj* AObj, QWidget* AParent)>;
 TRegistry<TWinCardCreator>& WinCardRegistry();
+// Rows of the catalogue tables that make the schema (objects, fields, links, delete rules) are
+// written and deleted only by the configurator's own cards and grids, which change the schema
+// with them: the plain card and grid refuse them.
+void CheckSchemaRowsWritable(const TObj* AObj, QWidget* AControl);
 std::unique_ptr<TWinCard> CreateWinCard(QWidget* AOwner, QWidget* AParentPosition, TObj* AObj,
                                         QWidget* AParent = nullptr);
 

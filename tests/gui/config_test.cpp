@@ -96,35 +96,41 @@ TEST_F(ConfigWindow, CatalogueRowsThatMakeTheSchemaOpenOnlyInTheirOwnCards) {
   Start("zuvard");
   MenuItem("miDevMode")->trigger();
   ASSERT_TRUE(DevMode);
-  auto fields = [] {
-    return Scalar("select list(FLD_ID || FLD_FIELD || FLDTYPE_ID || FLD_SIZE) from FLD");
+  auto rows = [] {
+    return Scalar("select list(FLD_ID || FLD_FIELD || FLDTYPE_ID || FLD_SIZE) from FLD")
+               .toString() +
+           Scalar("select list(OBJ_ID || OBJ_TABLE) from OBJ").toString();
   };
-  const Variant before = fields();
+  const QString before = rows();
+  const int tables = Int("select count(*) from RDB$RELATIONS");
 
-  // "Поля" from "Данные": its rows do not open in the plain card.
-  QAction* item = DataItem("Поля");
-  ASSERT_NE(item, nullptr);
-  item->trigger();
-  auto* window = qobject_cast<TMDIData*>(Form->Area()->currentSubWindow());
-  ASSERT_NE(window, nullptr);
-  TWinTbl& grid = *window->WinData->WinTbl;
-  grid.SetRecId(grid.Model->RecIdAt(0));
-  ASSERT_FALSE(grid.RecId().isNull());
-  {
-    ModalScript script;
-    script.Then(
-        ErrorBox("Записи объекта \"Поля\" задают структуру базы данных: их изменяют только в "
-                 "конфигураторе."));
-    Press(grid, btEdit);
+  // "Поля" from "Данные": its rows are neither opened in the plain card nor deleted by the
+  // plain grid; "Объекты" open in the object card, and the plain grid does not delete them.
+  struct Case {
+    const char* Item;
+    std::vector<TBtnType> Refused;
+  } cases[] = {{"Поля", {btEdit, btAdd, btDel}}, {"Объекты", {btDel}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Item);
+    ASSERT_NE(DataItem(c.Item), nullptr);
+    DataItem(c.Item)->trigger();
+    auto* window = qobject_cast<TMDIData*>(Form->Area()->currentSubWindow());
+    ASSERT_NE(window, nullptr);
+    TWinTbl& grid = *window->WinData->WinTbl;
+    grid.SetRecId(grid.Model->RecIdAt(grid.Count() - 1));
+    ASSERT_FALSE(grid.RecId().isNull());
+    const QString refusal = QString(
+                                "Записи объекта \"%1\" задают структуру базы данных: здесь "
+                                "их нельзя ни изменить, ни удалить.")
+                                .arg(c.Item);
+    for (TBtnType command : c.Refused) {
+      ModalScript script;
+      script.Then(ErrorBox(refusal));
+      Press(grid, command);
+    }
   }
-  {
-    ModalScript script;
-    script.Then(
-        ErrorBox("Записи объекта \"Поля\" задают структуру базы данных: их изменяют только в "
-                 "конфигураторе."));
-    Press(grid, btAdd);
-  }
-  EXPECT_EQ(fields(), before);
+  EXPECT_EQ(rows(), before);
+  EXPECT_EQ(Int("select count(*) from RDB$RELATIONS"), tables);
 
   // The same for links and delete rules; an object opens in the object card.
   for (const char* table : {"OBJ", "FLD", "DEP", "FKRULE"}) {
@@ -135,8 +141,8 @@ TEST_F(ConfigWindow, CatalogueRowsThatMakeTheSchemaOpenOnlyInTheirOwnCards) {
       continue;
     }
     EXPECT_EQ(ErrorOf([&] { CreateWinCard(Form.get(), Form.get(), obj); }),
-              QString("Записи объекта \"%1\" задают структуру базы данных: их изменяют только в "
-                      "конфигураторе.")
+              QString("Записи объекта \"%1\" задают структуру базы данных: здесь их нельзя ни "
+                      "изменить, ни удалить.")
                   .arg(obj->Capt2()));
   }
   EXPECT_NE(qobject_cast<TWinCardObj*>(
