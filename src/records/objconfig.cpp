@@ -446,9 +446,8 @@ void GrantAdministrators(int AObjId) {
 }
 
 // Objects whose loaded template reads one of AFlds: their templates are read again.
-void ReloadTemplatesUsing(const QSet<const TFld*>& AFlds, const TObj* AExcept) {
+void ReloadTemplatesUsing(const QSet<const TFld*>& AFlds) {
   for (const auto& obj : *DB->ObjList) {
-    if (obj.get() == AExcept) continue;
     bool uses = false;
     for (const TObjValue* value : obj->TemplFldList()) {
       uses = uses || AFlds.contains(value->Fld());
@@ -469,10 +468,17 @@ std::map<int, TStatementRelease>& Holders() {
 
 // ---------------------------------------------------------------- names
 
+const QStringList& ReservedWords() {
+  static const QStringList words = [] {
+    QStringList list;
+    for (const char* word : kReservedWords) list << QString::fromLatin1(word);
+    return list;
+  }();
+  return words;
+}
+
 bool IsReservedWord(const QString& AName) {
-  const QString upper = AName.toUpper();
-  return std::any_of(std::begin(kReservedWords), std::end(kReservedWords),
-                     [&](const char* AWord) { return upper == QLatin1String(AWord); });
+  return ReservedWords().contains(AName.toUpper());
 }
 
 QStringList DerivedTableNames(const QString& ATable, bool AHierarchy,
@@ -492,6 +498,16 @@ QStringList DerivedTableNames(const QString& ATable, bool AHierarchy,
   } else {
     names << QStringLiteral("FK_%1_%2").arg(ATable, AGeneratedColumn);
   }
+  return names;
+}
+
+QStringList DerivedColumnNames(const QString& ATable, const QString& AColumn, bool AReference,
+                               bool AAggregate, const QString& AParentTable, bool ADelTrigger) {
+  QStringList names;
+  if (AReference) names << QStringLiteral("FK_%1_%2").arg(ATable, AColumn);
+  if (AReference && ADelTrigger) names << QStringLiteral("FK_%1_%2_BD0").arg(AParentTable, ATable);
+  if (AAggregate)
+    for (const char* ending : {"_AI", "_AU", "_AD"}) names << AColumn + QString::fromLatin1(ending);
   return names;
 }
 
@@ -641,7 +657,7 @@ void PostObj(TAtrObj& AAtr, const std::function<void()>& APostRow) {
     obj->ParentList.Remove(oldLink);
     DB->ObjList->Remove(oldHier);
     obj->FldList.Remove(group);
-    ReloadTemplatesUsing(gone, nullptr);
+    ReloadTemplatesUsing(gone);
   }
   if (isNew) {
     auto created = std::make_unique<TObj>();
@@ -738,5 +754,5 @@ void DeleteObj(TObj* AObj) {
     DB->ObjList->Remove(hier);
   }
   DB->ObjList->Remove(AObj);
-  ReloadTemplatesUsing(gone, nullptr);
+  ReloadTemplatesUsing(gone);
 }

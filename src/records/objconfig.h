@@ -44,8 +44,16 @@ void CheckDDLName(TAtrItem* AAtrItem, const QString& AName, TDDLNameKind AKind,
 QStringList DerivedTableNames(const QString& ATable, bool AHierarchy,
                               const QString& AGeneratedColumn, QStringList* ATables = nullptr);
 
+// The names the schema gets from column AColumn of table ATable (both upper case): the foreign
+// key of a reference, the three summing triggers of an aggregate, and the child-deleting
+// trigger a link with ADelTrigger puts on its parent table AParentTable.
+QStringList DerivedColumnNames(const QString& ATable, const QString& AColumn, bool AReference,
+                               bool AAggregate, const QString& AParentTable = QString(),
+                               bool ADelTrigger = false);
+
 // Reserved words of the engine (Firebird 3), upper case.
 bool IsReservedWord(const QString& AName);
+const QStringList& ReservedWords();
 
 // Something holding prepared statements or open cursors on tables (a grid, a record editor):
 // asked to let them go before a change of the structure of one of ATables. It prepares them

@@ -101,10 +101,14 @@ class ObjConfig : public DemoDbTest {
 // Creating a reference book with a hierarchy: two objects with their fields, link, template,
 // tables and root record, rights for the administrators, and the loaded catalogue wired.
 TEST_F(ObjConfig, ANewObjectWithAHierarchyIsCreatedWholeAndUsableAtOnce) {
+  // A second administrator gets the same rights as the one who makes the object.
+  ExecWrite("update USR set USR_ADMIN = 1 where USR_LOGIN = 'sokolova'");
+  const int admins = Int("select count(*) from USR where USR_ADMIN = 1");
+  ASSERT_EQ(admins, 2);
   for (const bool dev : {true, false}) {
     SCOPED_TRACE(dev ? "developer mode" : "generated names");
     DevModeScope scope(dev);
-    const int admins = Int("select count(*) from USR where USR_ADMIN = 1");
+    LoginAs("zuvard");
     TObj* city = Create(dev ? "Город" : "Склад", dev ? Variant("city") : Variant::Null(), true);
     ASSERT_TRUE(city);
     const int id = city->Id();
@@ -196,6 +200,8 @@ TEST_F(ObjConfig, ANewObjectWithAHierarchyIsCreatedWholeAndUsableAtOnce) {
     EXPECT_EQ(Int(QString("select count(*) from %1 where %2 = :0").arg(table, city->PKFld->Field()),
                   {record}),
               1);
+    LoginAs("sokolova");
+    EXPECT_NE(AddRecord(city), record);
   }
 }
 
@@ -287,9 +293,15 @@ TEST_F(ObjConfig, TheTemplateRowsAreReplacedOnlyWhenTheListChanged) {
       Scalar("select list(OBJVALUE_ID) from OBJVALUE where OBJ_ID = :0", {id}).toString();
   ASSERT_FALSE(before.isEmpty());
   {
+    // The card writes the row through its own panel.
     auto atr = Edit(client);
     atr->GetByField("OBJ_CAPT2")->SetValue("Покупатели");
-    PostObj(*atr);
+    int posted = 0;
+    PostObj(*atr, [&] {
+      ++posted;
+      atr->Post();
+    });
+    EXPECT_EQ(posted, 1);
   }
   EXPECT_EQ(client->Capt2(), "Покупатели");
   EXPECT_EQ(Scalar("select list(OBJVALUE_ID) from OBJVALUE where OBJ_ID = :0", {id}).toString(),
@@ -428,9 +440,20 @@ TEST_F(ObjConfig, TypedTableNamesAreCheckedBeforeAnythingIsWritten) {
     EXPECT_EQ(Int("select count(*) from OBJ where OBJ_TABLE = 'CLIENT'"), 1);
     EXPECT_EQ(CatalogueRows(), rows);
   }
-  for (const char* word : {"TABLE", "INTEGER", "USER", "ROW_COUNT", "BOOLEAN"})
-    EXPECT_TRUE(IsReservedWord(word)) << word;
-  EXPECT_FALSE(IsReservedWord("STORE"));
+  // The list is the engine's: each word is refused as a table name, and names that are only
+  // keywords of the engine's own (not reserved) are taken.
+  {
+    TWriteBracket bracket;
+    for (const QString& word : ReservedWords()) {
+      EXPECT_TRUE(IsReservedWord(word.toLower())) << word.toStdString();
+      EXPECT_ANY_THROW(Write(QString("create table %1 (X integer)").arg(word)))
+          << word.toStdString();
+    }
+    for (const char* word : {"STORE", "NAME", "TYPE", "KEY", "LEVEL", "PASSWORD", "COMMENT"}) {
+      EXPECT_FALSE(IsReservedWord(word)) << word;
+      EXPECT_NO_THROW(Write(QString("create table %1 (X integer)").arg(word))) << word;
+    }
+  }
   // A column is checked against its own table.
   TAtrItem item;
   EXPECT_EQ(ErrorOf([&] {
@@ -438,11 +461,21 @@ TEST_F(ObjConfig, TypedTableNamesAreCheckedBeforeAnythingIsWritten) {
                            {"CLIENT_NAME_AI"});
             }),
             "Поле \"CLIENT_NAME\" уже есть в таблице \"CLIENT\". Выберите другое имя.");
+  EXPECT_EQ(DerivedColumnNames("DEALPROD", "DEAL_ID", true, false, "DEAL", true),
+            QStringList({"FK_DEALPROD_DEAL_ID", "FK_DEAL_DEALPROD_BD0"}));
+  EXPECT_EQ(DerivedColumnNames("DEAL", "DEAL_SUM", false, true),
+            QStringList({"DEAL_SUM_AI", "DEAL_SUM_AU", "DEAL_SUM_AD"}));
   EXPECT_EQ(ErrorOf([&] {
               CheckDDLName(&item, "DEAL_NAME", TDDLNameKind::Column, "CLIENT",
-                           {"FK_CLIENT_DEAL_NAME", "DEAL_NAME_AI"});
+                           DerivedColumnNames("CLIENT", "DEAL_NAME", true, false));
             }),
             "<no error>");
+  EXPECT_EQ(ErrorOf([&] {
+              CheckDDLName(&item, "CURRENCY_OF_THE_BUYERS", TDDLNameKind::Column, "CLIENT",
+                           DerivedColumnNames("CLIENT", "CURRENCY_OF_THE_BUYERS", true, false));
+            }),
+            "Имя \"FK_CLIENT_CURRENCY_OF_THE_BUYERS\", которое база данных получит из имени "
+            "\"CURRENCY_OF_THE_BUYERS\", длиннее 31 символов. Выберите имя короче.");
   EXPECT_EQ(ErrorOf([&] {
               CheckDDLName(&item, "ABCDEFGHIJKLMNOPQRSTUVWXYZABC", TDDLNameKind::Column, "CLIENT",
                            {"ABCDEFGHIJKLMNOPQRSTUVWXYZABC_AI"});
@@ -596,6 +629,63 @@ TEST_F(ObjConfig, ATableStillInUseIsToldAndLeftAsItWas) {
   held.reset();
   DeleteObj(obj);
   EXPECT_EQ(Exists("STORE"), 0);
+}
+
+// What keeps a table in use for DDL in this session, and what lets it go: a table once read
+// on the read transaction stays in use until that transaction ends; a prepared statement, an
+// object's cached template select among them, until it is freed. ReleaseTables does all of it.
+TEST_F(ObjConfig, WhatKeepsATableInUseAndWhatLetsItGo) {
+  DevModeScope scope(true);
+  auto drop = [](const char* ATable) {
+    return ErrorOf([&] {
+      TWriteBracket bracket;
+      DB->DropTable(ATable, QString(ATable) + "_ID");
+      bracket.Commit();
+    });
+  };
+  auto inUse = [](const char* ATable) {
+    return QString("unsuccessful metadata update\n-object TABLE \"%1\" is in use").arg(ATable);
+  };
+  auto make = [](const char* ATable) {
+    TWriteBracket bracket;
+    DB->CreateTable(ATable, QString(ATable) + "_ID");
+    bracket.Commit();
+  };
+
+  make("HOLD1");
+  EXPECT_EQ(Int("select count(*) from HOLD1"), 0);
+  EXPECT_EQ(drop("HOLD1"), inUse("HOLD1"));
+  DB->RestartReadTransaction();
+  EXPECT_EQ(drop("HOLD1"), "<no error>");
+
+  make("HOLD2");
+  auto prepared = DB->CreateIBSQLC();
+  InTransaction([&] {
+    prepared->SetSql("insert into HOLD2 (HOLD2_ID) values (1)");
+    prepared->ExecQuery();
+  });
+  EXPECT_EQ(drop("HOLD2"), inUse("HOLD2"));
+  prepared.reset();
+  EXPECT_EQ(drop("HOLD2"), "<no error>");
+
+  TObj* obj = Create("Склад", "STORE", true);
+  TObj* hier = obj->GetObjTreeLink()->ParentObj();
+  EXPECT_EQ(hier->GetValueById(1), "Корень");
+  auto dropHierarchy = [] {
+    return ErrorOf([] {
+      TWriteBracket bracket;
+      DB->DropField("STORE", "STOREGRP_ID");
+      DB->DropTable("STOREGRP", "STOREGRP_ID");
+      // The engine finds the table in use only when the drop is committed.
+      bracket.Commit();
+    });
+  };
+  DB->RestartReadTransaction();
+  EXPECT_EQ(dropHierarchy(), inUse("STOREGRP"));
+  EXPECT_EQ(Column("STORE", "STOREGRP_ID"), 1);
+  ReleaseTables({"STOREGRP"});
+  EXPECT_EQ(dropHierarchy(), "<no error>");
+  EXPECT_EQ(Exists("STOREGRP"), 0);
 }
 
 }  // namespace
