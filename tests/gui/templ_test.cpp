@@ -81,9 +81,9 @@ class TemplTest : public CardTest {
 
 TEST_F(TemplTest, FieldTreeShowsWhatAnObjectReachesAndReportsTheFocusedPath) {
   TWinTreeObj tree(&Main, &Main);
-  tree.Init(Deal);
   QAbstractItemModelTester tester(tree.vt->model(),
                                   QAbstractItemModelTester::FailureReportingMode::Fatal);
+  tree.Init(Deal);
   // The top level: the deal's stored fields in list order.
   QStringList expected, shown;
   for (TFld* fld : Deal->FldList)
@@ -256,9 +256,10 @@ class TemplPanel : public TWinAtr {
 
 TEST_F(TemplTest, ControlEditsACopyAndHandsItToTheAttributeOnOk) {
   QWidget form;
-  form.setGeometry(300, 300, 420, 200);
+  form.setGeometry(200, 200, 640, 480);
+  // The object card as the catalogue defines it.
   TCard card(Obj("OBJ"));
-  AddNode(card, nullptr, ctObjTempl, "OBJ_TEMPL", 8);
+  ASSERT_TRUE(card.LoadByUser(DB->CurrentUserId));
   TemplPanel panel(&form, &form);
   panel.Init(&card);
   panel.SetRecId(Deal->Id());
