@@ -297,3 +297,67 @@ TEST_F(ConfigWindow, AnotherDataWindowGoesOnFetchingAfterAStructuralChange) {
             Scalar("select list(DEAL_ID, ' ') from (select DEAL_ID from DEAL order by DEAL_ID)")
                 .toString());
 }
+
+// The switch fails at its last statement (the name of the group column's foreign key is taken):
+// everything it made goes back, the card stays open with the edit, and OK saves it once the
+// name is free.
+TEST_F(ConfigWindow, AFailedHierarchySwitchKeepsTheCardOpenAndChangesNothing) {
+  Start("zuvard");
+  MenuItem("miDevMode")->trigger();
+  ASSERT_TRUE(DevMode);
+  auto exec = [](const char* ASql) {
+    TWriteBracket bracket;
+    auto statement = DB->CreateIBSQLC();
+    statement->SetSql(ASql);
+    statement->ExecQuery();
+    statement.reset();
+    bracket.Commit();
+  };
+  TMDIConfig& config = OpenConfig();
+  {
+    ModalScript script;
+    script.Then([&](QDialog& ACard) {
+      Put(ACard, "OBJ_CAPT", QStringLiteral("Склад"));
+      Put(ACard, "OBJ_TABLE", QStringLiteral("STORE"));
+      Put(ACard, "OBJ_REF", true);
+      PressOk(ACard);
+    });
+    Press(*config.WinTblObj, btAdd);
+  }
+  TObj* store = config.WinTblObj->CurrentObj;
+  ASSERT_NE(store, nullptr);
+  exec(
+      "create table CLASH (CLASH_ID integer not null, constraint FK_STORE_STOREGRP_ID unique "
+      "(CLASH_ID))");
+  const int objects = DB->ObjList->Count();
+  const int rows = Int("select count(*) from OBJ") + Int("select count(*) from FLD") +
+                   Int("select count(*) from DEP");
+  {
+    ModalScript script;
+    script
+        .Then([&](QDialog& ACard) {
+          Put(ACard, "OBJ_HASTREE", true);
+          PressOk(ACard);
+          EXPECT_TRUE(ACard.isVisible());
+          EXPECT_FALSE(DB->InTransaction());
+          EXPECT_FALSE(store->HasTree());
+          EXPECT_EQ(DB->ObjList->Count(), objects);
+          EXPECT_EQ(Int("select count(*) from OBJ") + Int("select count(*) from FLD") +
+                        Int("select count(*) from DEP"),
+                    rows);
+          EXPECT_FALSE(TableExists("STOREGRP"));
+          EXPECT_FALSE(ColumnExists("STORE", "STOREGRP_ID"));
+          exec("drop table CLASH");
+          PressOk(ACard);
+          EXPECT_FALSE(ACard.isVisible());
+        })
+        .Then([](QDialog& ABox) {
+          EXPECT_EQ(ABox.windowTitle(), "Ошибка");
+          ABox.accept();
+        });
+    Press(*config.WinTblObj, btEdit);
+  }
+  EXPECT_TRUE(store->HasTree());
+  EXPECT_TRUE(TableExists("STOREGRP"));
+  EXPECT_EQ(Int("select count(*) from STOREGRP"), 1);
+}
