@@ -3,11 +3,15 @@
 // "Данные", lose and regain their hierarchy, change their template and go again.
 #include <QMessageBox>
 #include <QPointer>
+#include <QTreeWidget>
 #include <algorithm>
 
+#include "config/winobjtempl.h"
+#include "config/wintreeobj.h"
 #include "configtest.h"
 #include "meta/templ.h"
 #include "records/atrspecial.h"
+#include "ui/winbtns.h"
 
 namespace {
 
@@ -131,33 +135,54 @@ TEST_F(EndToEndConfigurator, AnAdministratorBuildsAnObjectWithItsHierarchyAndRem
   EXPECT_TRUE(TableExists(grpTable2));
   EXPECT_EQ(Counts(), created);
 
-  // A changed template replaces the object's OBJVALUE rows.
+  // A changed template replaces the object's OBJVALUE rows: a field is added through the
+  // template control's editor and its field picker, each time one more.
   auto templRows = [&] {
-    return Scalar("select list(OBJVALUE_ID || ':' || FLD_ID) from OBJVALUE where OBJ_ID = :0",
-                  {store});
+    return Scalar(
+        "select list(OBJVALUE_ID || ':' || FLD_ID, ' ') from (select * from OBJVALUE "
+        "where OBJ_ID = :0 order by OBJVALUE_ID)",
+        {store});
   };
   EXPECT_TRUE(templRows().isNull());
-  for (TFld* fld : {obj->PKFld, obj->PKFld}) {
+  TFld* const picks[] = {obj->PKFld, obj->GetObjTreeLink()->ChildFld()};
+  QStringList fields;
+  for (TFld* fld : picks) {
+    fields << QString::number(fld->Id());
     ModalScript script;
-    script.Then([&](QDialog& ACard) {
-      auto& atr = static_cast<TAtrObj&>(*Card(ACard).WinAtr->Atr);
-      TTemplFldList& list = atr.TemplItem().TemplFldList;
-      list.Clear();
-      auto value = std::make_unique<TObjValue>();
-      value->SetObj(obj);
-      value->SetFld(fld);
-      value->Set(QStringLiteral("FLD_ID"), fld->Id());
-      list.Add(std::move(value));
-      list.Modified = true;
-      PressOk(ACard);
-    });
+    script
+        .Then([&](QDialog& ACard) {
+          auto* templ = dynamic_cast<TWinCtrlTreeObjTempl*>(&Control(ACard, "OBJ_TEMPL"));
+          ASSERT_NE(templ, nullptr);
+          templ->SelectValue();
+          PressOk(ACard);
+        })
+        .Then([](QDialog& AEditor) {
+          auto* editor = qobject_cast<TWinObjTempl*>(&AEditor);
+          ASSERT_NE(editor, nullptr);
+          editor->WinToolBar->GetByBtnType(btAdd)->Btn->trigger();
+          editor->WinBotBtns->GetButton(btOk)->click();
+        })
+        .Then([&](QDialog& APicker) {
+          auto* picker = qobject_cast<TWinSelFld*>(&APicker);
+          ASSERT_NE(picker, nullptr);
+          QTreeWidget* tree = picker->WinTreeObj->vt;
+          for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            if (TWinTreeObj::NodeFld(tree->topLevelItem(i)) == fld)
+              tree->setCurrentItem(tree->topLevelItem(i));
+          ASSERT_EQ(picker->WinTreeObj->Fld(), fld);
+          picker->WinBotBtns->GetButton(btOk)->click();
+        });
     const Variant previous = templRows();
     Press(*config.WinTblObj, btEdit);
-    const Variant now = templRows();
-    EXPECT_NE(now, previous);
-    EXPECT_TRUE(now.toString().endsWith(':' + QString::number(fld->Id())))
-        << now.toString().toStdString();
-    EXPECT_EQ(Int("select count(*) from OBJVALUE where OBJ_ID = :0", {store}), 1);
+    // New rows, none of the previous ones, the fields in the order chosen.
+    const QStringList now = templRows().toString().split(' ');
+    QStringList nowFields;
+    for (const QString& row : now) {
+      EXPECT_FALSE(previous.toString().split(' ').contains(row)) << row.toStdString();
+      nowFields << row.section(':', 1);
+    }
+    EXPECT_EQ(nowFields, fields);
+    EXPECT_EQ(obj->TemplFldList().Count(), fields.size());
   }
 
   // The object goes with both tables.
