@@ -212,6 +212,18 @@ TEST_F(EndToEndConfigurator, RefusalsLeaveTheDatabaseAsItWas) {
     Press(*config.WinTblObj, btDel);
   }
   EXPECT_TRUE(TableExists("USR"));
+  // In developer mode it may be deleted: the question comes, and No keeps it.
+  MenuItem("miDevMode")->trigger();
+  ASSERT_TRUE(DevMode);
+  {
+    ModalScript script;
+    script.Then(Box("Подтверждение", "Удалить запись?", QMessageBox::No));
+    Press(*config.WinTblObj, btDel);
+  }
+  EXPECT_TRUE(TableExists("USR"));
+  EXPECT_EQ(config.WinTblObj->RecId(), Variant(DB->ObjList->GetObjByTable("USR")->Id()));
+  MenuItem("miDevMode")->trigger();
+  ASSERT_FALSE(DevMode);
 
   // A table name the engine would not take unquoted is refused on its control.
   {
