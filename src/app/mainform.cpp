@@ -17,6 +17,7 @@
 
 #include "app/aboutdlg.h"
 #include "app/passworddlg.h"
+#include "config/mdiconfig.h"
 #include "db/tdb.h"
 #include "db/uihooks.h"
 #include "db/utils.h"
@@ -91,8 +92,11 @@ void TMainForm::CreateMenus() {
 
   miSetup = named(mm->addMenu(QStringLiteral("&Настройки")), "miSetup");
   miConf = named(miSetup->addAction(QStringLiteral("Конфигуратор")), "miConf");
-  connect(miConf, &QAction::triggered, this,
-          Guarded([this] { FMDIList->Show(mtConfig, nullptr); }));
+  connect(miConf, &QAction::triggered, this, Guarded([this] {
+            // Whoever opened the window last gets its catalogue changes.
+            auto* config = static_cast<TMDIConfig*>(FMDIList->Show(mtConfig, nullptr));
+            config->OnObjChangeData = [this](QObject* ASender) { ObjChangeData(ASender); };
+          }));
   miAcc = named(miSetup->addAction(QStringLiteral("Права доступа")), "miAcc");
   connect(miAcc, &QAction::triggered, this, Guarded([this] { FMDIList->Show(mtAcc, nullptr); }));
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "config/mdiconfig.h"
 #include "db/errors.h"
 #include "db/tdb.h"
 #include "meta/obj.h"
@@ -42,8 +43,11 @@ TMDI* TMDIList::Show(TMDIType AMDIType, TObj* AObj) {
     case mtData:
       w = std::make_unique<TMDIData>(FOwner, AObj);
       break;
+    case mtConfig:
+      w = std::make_unique<TMDIConfig>(FOwner);
+      break;
     default:
-      // The configurator, access and summary-table windows are created here once they exist.
+      // The access and summary-table windows are created here once they exist.
       RaiseExceptionPos(QStringLiteral("Неизвестный тип MDI-окна."));
   }
   w->MDIType = AMDIType;

@@ -1,8 +1,9 @@
 // korvalen-screenshots <folder>: makes a demo database in a temporary folder and writes pictures
 // of the login card, of the card of every demo object for a new and an existing record, of the
 // main window with data windows open, of the group commands, of the delete questions, of the
-// selection dialog, of the password dialog and of "О программе", as PNG files named after the
-// window and the case. Renders offscreen when no display is set.
+// selection dialog, of the password dialog, of "О программе" and of the configurator with its
+// object card, as PNG files named after the window and the case. Renders offscreen when no
+// display is set.
 #include <QAction>
 #include <QDialog>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QTabWidget>
@@ -23,7 +25,9 @@
 #include "app/mainform.h"
 #include "app/mdilist.h"
 #include "app/registrations.h"
+#include "config/mdiconfig.h"
 #include "config/winobjtempl.h"
+#include "config/wintblobj.h"
 #include "config/wintreeobj.h"
 #include "db/fbclient.h"
 #include "db/newdb.h"
@@ -160,6 +164,35 @@ class TTour {
     AForm.Area()->tileSubWindows();
     FocusGroup(*static_cast<TMDIData*>(MDIList->Items(0))->WinData, AGroup);
     Save(AForm, QStringLiteral("main-window-data"));
+  }
+
+  // The configurator over the main window with AObj focused, once with each of its pages in
+  // front and a row of that page focused; then the object card of AObj over it.
+  void Configurator(TMainForm& AForm, TObj* AObj) {
+    auto* config = static_cast<TMDIConfig*>(MDIList->Show(mtConfig, nullptr));
+    config->showMaximized();
+    config->WinTblObj->SetRecId(AObj->Id());
+    TWinTbl* const grids[] = {config->WinTblFld,  config->WinTblDepChildObj, config->WinTblParent,
+                              config->WinTblCard, config->WinTblTbl,         config->WinTblDetBook};
+    for (int i = 0; i < config->pc->count(); ++i) {
+      config->pc->setCurrentIndex(i);
+      QApplication::processEvents();
+      TWinTbl* grid = grids[i];
+      if (grid->Count() > 0) grid->SetRecId(grid->Model->RecIdAt(0));
+      Save(AForm, QStringLiteral("config-%1-page%2").arg(AObj->Table().toLower()).arg(i + 1));
+    }
+    SetModalRunner([&](QDialog& ADialog) {
+      ADialog.show();
+      SaveOver(AForm, ADialog, QStringLiteral("config-card-obj-%1").arg(AObj->Table().toLower()));
+      ADialog.reject();
+      return ADialog.result();
+    });
+    config->WinTblObj->btEditClick();
+    SetModalRunner({});
+    QPointer<TMDIConfig> closed(config);
+    config->close();
+    // The list lets the window go once it is destroyed, on a later turn of the loop.
+    while (closed) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
   // The group commands of a data window's tree: the input card of adding and of renaming a
@@ -437,6 +470,9 @@ void Run(const QString& AFolder) {
       form, deal,
       {QStringLiteral("CLIENT_ID"), QStringLiteral("CURR_ID"), QStringLiteral("CURR_NAME")});
   tour.OwnCommands(form);
+  form.Area()->closeAllSubWindows();
+  tour.Configurator(form, deal);
+  tour.Configurator(form, prod);
   // Read-only cards: the head of sales may read currencies but not change them.
   if (!DB->Login(QStringLiteral("sokolova"), PasswordOf(QStringLiteral("sokolova"))))
     throw Exception(QStringLiteral("The second login failed."));

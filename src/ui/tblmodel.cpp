@@ -14,6 +14,7 @@
 #include "db/utils.h"
 #include "layouts/tbl.h"
 #include "meta/obj.h"
+#include "records/objconfig.h"
 #include "sql/filter.h"
 #include "sql/sqlbuilder.h"
 #include "ui/application.h"
@@ -161,9 +162,14 @@ TTblModel::TTblModel(QObject* AParent)
       FIBSQLDelete(DB->CreateIBSQLC()) {
   FRefreshSQL->SkipReadAcc = true;
   FDeleteSQL->SkipReadAcc = true;
+  FHolderKey = AddStatementHolder([this](const QStringList&) {
+    if (FActive && !FBroken && !FIBSQLSelect->Eof()) FCut = true;
+  });
 }
 
-TTblModel::~TTblModel() = default;
+TTblModel::~TTblModel() {
+  RemoveStatementHolder(FHolderKey);
+}
 
 void TTblModel::SetTbl(TTbl* ATbl) {
   const QScopedValueRollback changing(FNotifying, true);
@@ -244,6 +250,7 @@ void TTblModel::Open(bool AWithParent) {
   const auto reset = qScopeGuard([this] { endResetModel(); });
   FRows.clear();
   FBroken = false;
+  FCut = false;
   FActive = false;
   try {
     FIBSQLSelect->ExecQuery();
@@ -259,6 +266,7 @@ void TTblModel::Open(bool AWithParent) {
 
 void TTblModel::Close() {
   FActive = false;
+  FCut = false;
   const QScopedValueRollback changing(FNotifying, true);
   beginResetModel();
   FRows.clear();
@@ -267,13 +275,31 @@ void TTblModel::Close() {
 }
 
 bool TTblModel::HasMore() const {
-  return FActive && !FBroken && !FIBSQLSelect->Eof();
+  return FActive && !FBroken && (FCut || !FIBSQLSelect->Eof());
+}
+
+void TTblModel::ResumeCut() {
+  FCut = false;
+  fb::Statement& select = *FIBSQLSelect;
+  // The rows come in a repeatable order: those shown are passed over up to the last one; when
+  // that one is gone meanwhile, as many rows as are shown.
+  const Variant last = FRows.empty() ? Variant::Null() : RecIdAt(Count() - 1);
+  select.ExecQuery();
+  bool found = last.isNull();
+  while (!found && !select.Eof()) {
+    found = select.Row().at(FSelectSQL->PKSQLFldIndex) == last;
+    select.Next();
+  }
+  if (found) return;
+  select.ExecQuery();
+  for (int i = 0; i < Count() && !select.Eof(); ++i) select.Next();
 }
 
 std::vector<TRow> TTblModel::ReadBatch(int ACount) {
   std::vector<TRow> batch;
   fb::Statement& select = *FIBSQLSelect;
   try {
+    if (FCut) ResumeCut();
     for (int i = 0; i < ACount && !select.Eof(); ++i) {
       batch.emplace_back(select.Row());
       select.Next();

@@ -135,6 +135,7 @@ class TTblModel : public QAbstractTableModel {
 
  private:
   std::vector<TRow> ReadBatch(int ACount);
+  void ResumeCut();
   void AppendRows(std::vector<TRow> ABatch);
   bool ReadRecord(int AId, TRow& ARow);
   int SelIndex(int AColumn) const;
@@ -149,6 +150,10 @@ class TTblModel : public QAbstractTableModel {
   int FSortColumn = -1;
   bool FSortDesc = false;
   bool FNotifying = false;  // a change is being notified: no fetch may start inside it
+  // A change of the structure restarted the read transaction, which closed the open select
+  // before its last row: the next fetch runs it again and goes on after the rows shown.
+  bool FCut = false;
+  int FHolderKey = 0;
   std::unique_ptr<TSQL> FSelectSQL, FRefreshSQL, FDeleteSQL;
   std::unique_ptr<TFilter> FPKFilter, FParentFilter, FFilter;
   std::unique_ptr<TFilterList> FFilterList;

@@ -256,6 +256,17 @@ void TWinCardDetBook::CreateWinAtr() {
   WinAtr->Init(Card.get());
 }
 
+void CheckSchemaRowsWritable(const TObj* AObj, QWidget* AControl) {
+  // A row of these is a table, a column, a foreign key or what a generated key says on
+  // delete: written or deleted as a plain row the schema would not follow it.
+  const QString table = AObj ? AObj->Table() : QString();
+  for (const char* ddl : {"OBJ", "FLD", "DEP", "FKRULE"})
+    if (table == QLatin1String(ddl))
+      RaiseExceptionPosFmt(QStringLiteral("Записи объекта \"%s\" задают структуру базы данных: "
+                                          "здесь их нельзя ни изменить, ни удалить."),
+                           {AObj->Capt2()}, AControl);
+}
+
 TRegistry<TWinCardCreator>& WinCardRegistry() {
   static TRegistry<TWinCardCreator> registry;
   return registry;
@@ -266,6 +277,7 @@ std::unique_ptr<TWinCard> CreateWinCard(QWidget* AOwner, QWidget* AParentPositio
   const QString table = AObj ? AObj->Table() : QString();
   if (const TWinCardCreator* creator = WinCardRegistry().Find(table))
     return (*creator)(AOwner, AParentPosition, AObj, AParent);
+  CheckSchemaRowsWritable(AObj, AParentPosition);
   if (table == QLatin1String("USR"))
     return Make<TWinCardUsr>(AOwner, AParentPosition, AObj, AParent);
   if (table == QLatin1String("CARD"))

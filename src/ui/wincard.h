@@ -84,10 +84,11 @@ class TWinCard : public QDialog {
   void resizeEvent(QResizeEvent* AEvent) override;
   // The title-bar close box (and whatever else rejects the dialog) asks what "Отмена" asks.
   void reject() override;
+  // The record was saved: the card leaves the new state and reports the change.
+  void AfterPost();
 
  private:
   void BuildForm();
-  void AfterPost();
   // A detail is about to be added: a new record is saved first. A detail changed: the values
   // computed from the details are re-read.
   void DetNewRecord();
@@ -133,6 +134,10 @@ class TWinCardDetBook : public TWinCard {
 using TWinCardCreator = std::function<std::unique_ptr<TWinCard>(
     QWidget* AOwner, QWidget* AParentPosition, TObj* AObj, QWidget* AParent)>;
 TRegistry<TWinCardCreator>& WinCardRegistry();
+// Rows of the catalogue tables that make the schema (objects, fields, links, delete rules) are
+// written and deleted only by the configurator's own cards and grids, which change the schema
+// with them: the plain card and grid refuse them.
+void CheckSchemaRowsWritable(const TObj* AObj, QWidget* AControl);
 std::unique_ptr<TWinCard> CreateWinCard(QWidget* AOwner, QWidget* AParentPosition, TObj* AObj,
                                         QWidget* AParent = nullptr);
 

@@ -591,6 +591,7 @@ void TWinTbl::DeleteRec() {
 
 void TWinTbl::btDelClick() {
   if (RecId().isNull()) return;
+  CheckSchemaRowsWritable(Obj(), vt);
   if (Obj()->Meta() ? !Obj()->CanAccMeta(aFull) : !CanAcc(aFull))
     RaiseExceptionPosFmt(QStringLiteral("У вас нет доступа удалить эту запись объекта \"%s\"."),
                          {Obj()->Capt()}, vt);

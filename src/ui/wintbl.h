@@ -111,7 +111,8 @@ class TWinTbl : public QWidget {
 
   // The commands of the tool bar.
   void btEditClick();
-  void btDelClick();
+  // The configurator's grids delete with the schema in a bracket of their own.
+  virtual void btDelClick();
   void btReopenClick();
   void btFilterClick();
   // A double click on a row, or Enter: OnDblClick when set, else editing the record.

@@ -1,0 +1,232 @@
+#include "config/mdiconfig.h"
+
+#include <QSplitter>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "config/wintblobj.h"
+#include "db/errors.h"
+#include "db/tdb.h"
+#include "db/utils.h"
+#include "meta/obj.h"
+#include "meta/objlist.h"
+#include "sql/filter.h"
+#include "ui/tblmodel.h"
+#include "ui/winbtns.h"
+#include "ui/wintbl.h"
+
+namespace {
+
+TObj* CatalogueObj(const char* ATable) {
+  TObj* obj = DB->ObjList->GetObjByTable(QString::fromLatin1(ATable));
+  if (!obj)
+    RaiseExceptionPosFmt(QStringLiteral("TMDIConfig.Create: Не найден объект таблицы \"%s\"."),
+                         {QString::fromLatin1(ATable)});
+  return obj;
+}
+
+TObjLink* ChildLink(TObj* AParent, const char* AChildTable) {
+  TObjLink* link = AParent->ChildList.GetByChiObjTable(QString::fromLatin1(AChildTable));
+  if (!link)
+    RaiseExceptionPosFmt(
+        QStringLiteral("TMDIConfig.Create: У объекта \"%s\" нет связи с таблицей \"%s\"."),
+        {AParent->Capt(), QString::fromLatin1(AChildTable)});
+  return link;
+}
+
+// The link by which the rows of ADep belong to a row of the object its field AField refers to.
+TObjLink* DepLink(TObj* ADep, const char* AField) {
+  TObjLink* link = ADep->ParentList.GetByFld(ADep->GetFldByField(QString::fromLatin1(AField)));
+  if (!link)
+    RaiseExceptionPosFmt(QStringLiteral("TMDIConfig.Create: Нет связи по полю \"%s\"."),
+                         {QString::fromLatin1(AField)});
+  return link;
+}
+
+}  // namespace
+
+void TWinTblDepParent::AfterInit() {
+  TWinTbl::AfterInit();
+  // The layout's link is the one by DEP.FLD_ID; the rows wanted are those whose field belongs
+  // to the object, so the filter goes one step further, to the field's OBJ_ID.
+  TFld* fldId = Obj()->GetFldByField(QStringLiteral("FLD_ID"));
+  TFilterTree& node = *Model->ParentFilter().RootFilterTree;
+  node.SetFld(fldId->FKObj()->GetFldByField(QStringLiteral("OBJ_ID")));
+  node.Path.Clear();
+  node.Path.Add(fldId);
+}
+
+TMDIConfig::TMDIConfig(QMdiArea* AOwner) : TMDI(AOwner) {
+  setWindowTitle(QStringLiteral("Конфигуратор"));
+  TObj* obj = CatalogueObj("OBJ");
+  TObj* dep = CatalogueObj("DEP");
+
+  auto* client = new QWidget(this);
+  auto* layout = new QVBoxLayout(client);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* sp = new QSplitter(Qt::Horizontal, client);
+  sp->setObjectName(QStringLiteral("spObj"));
+  sp->setChildrenCollapsible(false);
+  layout->addWidget(sp);
+  setWidget(client);
+
+  pcObj = new QTabWidget(sp);
+  pcObj->setObjectName(QStringLiteral("pcObj"));
+  auto* objPage = new QWidget;
+  auto* objLayout = new QVBoxLayout(objPage);
+  objLayout->setContentsMargins(0, 0, 0, 0);
+  pcObj->addTab(objPage, obj->Capt2());
+  WinTblObj = new TWinTblObj(this, objPage);
+  WinTblObj->setObjectName(QStringLiteral("WinTblObj"));
+  objLayout->addWidget(WinTblObj);
+  WinTblObj->InitBySId(obj, nullptr, QStringLiteral("Obj"));
+  WinTblObj->OnChangeFocus = [this] { ObjFocusChanged(); };
+  WinTblObj->OnChangeData = [this](TWinTbl* ASender) { ObjDataChanged(ASender); };
+  WinTblObj->Open();
+
+  pc = new QTabWidget(sp);
+  pc->setObjectName(QStringLiteral("pc"));
+  sp->addWidget(pcObj);
+  sp->addWidget(pc);
+  sp->setStretchFactor(0, 0);
+  sp->setStretchFactor(1, 1);
+
+  // Fields.
+  TObjLink* fldLink = ChildLink(obj, "FLD");
+  QWidget* page = AddPage(fldLink, false, "tsFld");
+  WinTblFld = AddGrid(page, fldLink, QStringLiteral("Fld"), "WinTblFld");
+  page->layout()->addWidget(WinTblFld);
+
+  // Links in which the object is the parent, with the layouts of the link's rows.
+  TObjLink* childLink = DepLink(dep, "OBJ_ID");
+  page = AddPage(childLink, true, "tsChildLink");
+  WinTblDepChildObj = AddGrid(page, childLink, QStringLiteral("ChildLink"), "WinTblDepChildObj");
+  WinTblDepChildObj->OnChangeFocus = [this] { ChildLinkFocusChanged(); };
+  WinTblChildTbl = AddGrid(page, ChildLink(dep, "TBL"), QStringLiteral("Tbl"), "WinTblChildTbl");
+  TblTreeChild = Pane("TblTreeChild");
+  Split(page, {{WinTblDepChildObj, 150}, {WinTblChildTbl, 100}, {TblTreeChild, 0}});
+
+  // Links in which the object is the child: shown, never edited here.
+  TObjLink* parentLink = DepLink(dep, "FLD_ID");
+  page = AddPage(parentLink, true, "tsParentLink");
+  WinTblParent = new TWinTblDepParent(this, page);
+  WinTblParent->setObjectName(QStringLiteral("WinTblParent"));
+  WinTblParent->InitBySId(nullptr, parentLink, QStringLiteral("ParentLink"));
+  for (TBtnType type : {btAdd, btEdit, btDel}) {
+    TWinToolBtn* btn = WinTblParent->WinToolBar->GetByBtnType(type);
+    btn->SetEnabled(false);
+    btn->AlwaysDisable = true;
+  }
+  page->layout()->addWidget(WinTblParent);
+
+  // Cards with the card designer.
+  TObjLink* cardLink = ChildLink(obj, "CARD");
+  page = AddPage(cardLink, false, "tsCard");
+  WinTblCard = AddGrid(page, cardLink, QStringLiteral("Card"), "WinTblCard");
+  WinCardConf = Pane("WinCardConf");
+  Split(page, {{WinTblCard, 100}, {WinCardConf, 0}});
+
+  // Table layouts with the layout designer.
+  TObjLink* tblLink = ChildLink(obj, "TBL");
+  page = AddPage(tblLink, false, "tsTbl");
+  WinTblTbl = AddGrid(page, tblLink, QStringLiteral("Tbl"), "WinTblTbl");
+  TblTree = Pane("TblTree");
+  Split(page, {{WinTblTbl, 100}, {TblTree, 0}});
+
+  // Detail books with the checklist of the detail links.
+  TObjLink* detLink = ChildLink(obj, "DETBOOK");
+  page = AddPage(detLink, false, "tsDetBook");
+  WinTblDetBook = AddGrid(page, detLink, QStringLiteral("DetBook"), "WinTblDetBook");
+  WinDetCheckList = Pane("WinDetCheckList");
+  Split(page, {{WinTblDetBook, 100}, {WinDetCheckList, 0}});
+
+  resize(900, 560);
+  sp->setSizes({200, width() - 200});
+  // Not shown yet: the grid takes the focus as the window is shown.
+  WinTblObj->vt->setFocus();
+}
+
+TMDIConfig::~TMDIConfig() {
+  WinTblObj->Close();
+  // The grids point into the catalogue and into the panes next to them: they go in the order
+  // the panes depend on each other, before Qt frees what is left.
+  for (QWidget* w : std::initializer_list<QWidget*>{
+           WinDetCheckList, WinTblDetBook, TblTreeChild, WinTblChildTbl, WinTblParent,
+           WinTblDepChildObj, WinCardConf, WinTblCard, TblTree, WinTblTbl, WinTblFld, WinTblObj})
+    delete w;
+}
+
+QWidget* TMDIConfig::AddPage(TObjLink* ALink, bool ALinkCapt, const char* AName) {
+  auto* page = new QWidget;
+  page->setObjectName(QString::fromLatin1(AName));
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  const TObj* child = ALink->ChildFld()->Obj();
+  QString caption = ALinkCapt && !ALink->Capt().isEmpty() ? ALink->Capt() : QString();
+  if (caption.isEmpty()) caption = ALinkCapt ? child->Capt() : child->Capt2();
+  pc->addTab(page, caption);
+  return page;
+}
+
+TWinTbl* TMDIConfig::AddGrid(QWidget* APage, TObjLink* ALink, const QString& ATblSId,
+                             const char* AName) {
+  auto* grid = new TWinTbl(this, APage);
+  grid->setObjectName(QString::fromLatin1(AName));
+  grid->InitBySId(nullptr, ALink, ATblSId);
+  return grid;
+}
+
+QSplitter* TMDIConfig::Split(QWidget* APage, const std::vector<std::pair<QWidget*, int>>& AParts) {
+  auto* sp = new QSplitter(Qt::Vertical, APage);
+  sp->setChildrenCollapsible(false);
+  QList<int> sizes;
+  for (int i = 0; i < static_cast<int>(AParts.size()); ++i) {
+    const auto& [part, height] = AParts[i];
+    sp->addWidget(part);
+    // The grids keep their heights; the last part takes what a taller window adds.
+    const bool last = i + 1 == static_cast<int>(AParts.size());
+    sp->setStretchFactor(i, last ? 1 : 0);
+    sizes << (last ? 1000 : height);
+  }
+  sp->setSizes(sizes);
+  APage->layout()->addWidget(sp);
+  return sp;
+}
+
+QWidget* TMDIConfig::Pane(const char* AName) {
+  auto* pane = new QWidget;
+  pane->setObjectName(QString::fromLatin1(AName));
+  return pane;
+}
+
+void TMDIConfig::ObjFocusChanged() {
+  const Variant id = WinTblObj->RecId();
+  TWinTbl* const bound[] = {WinTblFld,  WinTblDepChildObj, WinTblParent,
+                            WinTblCard, WinTblTbl,         WinTblDetBook};
+  if (id.isNull()) {
+    for (TWinTbl* grid : bound) grid->Close();
+    return;
+  }
+  for (TWinTbl* grid : bound) {
+    grid->Close();
+    grid->SetParentId(id);
+    grid->Open();
+  }
+}
+
+void TMDIConfig::ObjDataChanged(TWinTbl* ASender) {
+  if (OnObjChangeData) OnObjChangeData(ASender);
+  WinTblFld->Close();
+  if (!WinTblObj->RecId().isNull()) {
+    WinTblFld->SetParentId(WinTblObj->RecId());
+    WinTblFld->Open();
+  }
+}
+
+void TMDIConfig::ChildLinkFocusChanged() {
+  const Variant id = WinTblDepChildObj->RecId();
+  WinTblChildTbl->Close();
+  if (id.isNull()) return;
+  WinTblChildTbl->SetParentId(id);
+  WinTblChildTbl->Open();
+}
