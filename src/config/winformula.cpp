@@ -151,6 +151,8 @@ bool TWinFormula::Execute() {
 }
 
 void TWinFormula::BuildPopupMenu() {
+  // The submenu belongs to PM, which clear() does not free.
+  for (QMenu* sub : PM->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) delete sub;
   PM->clear();
   const TFormulaTree* focused = FocusedFormulaTree();
   bool canAdd = false;

@@ -76,12 +76,13 @@ std::string MenuText(TWinFormula& AEditor) {
 // Opens the popup menu on the focused node and runs its item AName.
 void RunMenu(TWinFormula& AEditor, const char* AName) {
   AEditor.BuildPopupMenu();
-  auto* action = AEditor.PM->findChild<QAction*>(QString::fromLatin1(AName));
-  if (!action)
-    for (QAction* item : AEditor.PM->actions())
-      if (item->menu())
-        if (auto* found = item->menu()->findChild<QAction*>(QString::fromLatin1(AName)))
-          action = found;
+  QAction* action = nullptr;
+  for (QAction* item : AEditor.PM->actions()) {
+    if (item->objectName() == QLatin1String(AName)) action = item;
+    if (item->menu())
+      for (QAction* sub : item->menu()->actions())
+        if (sub->objectName() == QLatin1String(AName)) action = sub;
+  }
   ASSERT_NE(action, nullptr) << AName << " is not offered";
   action->trigger();
 }
@@ -190,6 +191,20 @@ TEST_F(FormulaTest, PopupMenuOffersByTheFocusedNode) {
       EXPECT_EQ(editor.FocusedFormulaTree(), c.Node);
       EXPECT_EQ(MenuText(editor), c.Menu.toStdString());
     }
+    // A right click focuses the node under the mouse, or none on empty space, and opens the
+    // menu when it has items.
+    QWidget* viewport = editor.vt->viewport();
+    const TFormulaTree* rate = cases[7].Node;
+    emit editor.vt->customContextMenuRequested(
+        editor.vt->visualItemRect(editor.FindNode(rate)).center());
+    EXPECT_EQ(editor.FocusedFormulaTree(), rate);
+    EXPECT_TRUE(editor.PM->isVisible());
+    EXPECT_EQ(MenuText(editor), "Удалить");
+    editor.PM->hide();
+    editor.vt->topLevelItem(0)->setExpanded(false);
+    emit editor.vt->customContextMenuRequested(QPoint(5, viewport->height() - 5));
+    EXPECT_EQ(editor.FocusedFormulaTree(), nullptr);
+    EXPECT_FALSE(editor.PM->isVisible());
     Press(ADialog, "btCancel");
   });
   EXPECT_FALSE(editor.Execute());
