@@ -26,6 +26,7 @@
 #include "app/mdilist.h"
 #include "app/registrations.h"
 #include "config/mdiconfig.h"
+#include "config/winformula.h"
 #include "config/winobjtempl.h"
 #include "config/wintblobj.h"
 #include "config/wintreeobj.h"
@@ -333,6 +334,30 @@ class TTour {
     SetModalRunner({});
   }
 
+  // The formula editor over AOwner on the formula of AObj's field AField, fully expanded, and
+  // again with the root's last function collapsed to its one-line expression.
+  void FormulaEditor(QWidget& AOwner, TObj* AObj, const QString& AField) {
+    TFld* fld = AObj->GetFldByField(AField);
+    TWinFormula editor(&AOwner, &AOwner, fld->Capt());
+    editor.Obj = AObj;
+    editor.Formula.Assign(fld->Formula());
+    const QString name = QStringLiteral("formula-%1-%2").arg(AObj->Table(), AField).toLower();
+    SetModalRunner([&](QDialog& ADialog) {
+      ADialog.show();
+      SaveOver(AOwner, ADialog, name);
+      QTreeWidgetItem* root = editor.vt->topLevelItem(0);
+      if (root && root->childCount() > 0) {
+        root->child(root->childCount() - 1)->setExpanded(false);
+        editor.vt->setCurrentItem(root->child(root->childCount() - 1));
+        SaveOver(AOwner, ADialog, name + QStringLiteral("-collapsed"));
+      }
+      ADialog.reject();
+      return ADialog.result();
+    });
+    editor.Execute();
+    SetModalRunner({});
+  }
+
   // The commands of "Файл" and "Справка" that open dialogs over the main window: "Сменить
   // пароль…" with its fields typed in, and "О программе".
   void OwnCommands(TMainForm& AForm) {
@@ -376,6 +401,8 @@ class TTour {
   static void FocusField(TWinTreeObj& ATree, const QStringList& AFields) {
     QTreeWidgetItem* node = nullptr;
     for (const QString& field : AFields) {
+      // A reference's fields are built as it is opened.
+      if (node) node->setExpanded(true);
       QTreeWidgetItem* found = nullptr;
       const int count = node ? node->childCount() : ATree.vt->topLevelItemCount();
       for (int i = 0; i < count && !found; ++i) {
@@ -383,7 +410,6 @@ class TTour {
         if (TWinTreeObj::NodeFld(child)->Field() == field) found = child;
       }
       if (!found) throw Exception(QStringLiteral("No field ") + field);
-      if (node) node->setExpanded(true);
       node = found;
     }
     ATree.vt->setCurrentItem(node);
@@ -469,6 +495,8 @@ void Run(const QString& AFolder) {
   tour.TemplateEditor(
       form, deal,
       {QStringLiteral("CLIENT_ID"), QStringLiteral("CURR_ID"), QStringLiteral("CURR_NAME")});
+  tour.FormulaEditor(form, DB->ObjList->GetObjByTable(QStringLiteral("DEALPAYM")),
+                     QStringLiteral("DEALPAYM_SUMRUB"));
   tour.OwnCommands(form);
   form.Area()->closeAllSubWindows();
   tour.Configurator(form, deal);

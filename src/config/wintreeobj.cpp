@@ -13,6 +13,8 @@ namespace {
 
 constexpr int kFldRole = Qt::UserRole;
 constexpr int kInPathRole = Qt::UserRole + 1;
+// The object a reference leads to while its fields are not built yet.
+constexpr int kPendingObjRole = Qt::UserRole + 2;
 constexpr int kClientSize = 300;
 
 }  // namespace
@@ -39,6 +41,8 @@ TWinTreeObj::TWinTreeObj(QWidget* AOwner, QWidget* AParent) : QWidget(AParent), 
   connect(vt, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* ACurrent) {
     Guarded([this, ACurrent] { FocusChanged(ACurrent); })();
   });
+  connect(vt, &QTreeWidget::itemExpanded, this,
+          [this](QTreeWidgetItem* ANode) { Guarded([this, ANode] { BuildChildren(ANode); })(); });
 }
 
 void TWinTreeObj::Init(TObj* AObj) {
@@ -65,10 +69,23 @@ void TWinTreeObj::AddFields(TObj* AObj, QTreeWidgetItem* AParentNode, TFldList& 
     node->setText(0, inPath ? fld->Capt() + QLatin1Char('*') : fld->Capt());
     node->setToolTip(0, APath.TextPath() + fld->Capt());
     if (!link || inPath || !link->ParentObj()) continue;
-    APath.Add(fld);
-    AddFields(link->ParentObj(), node, APath);
-    APath.Remove(fld);
+    // The catalogue's references reach far: a level is built when it is first opened.
+    node->setData(0, kPendingObjRole, QVariant::fromValue(static_cast<void*>(link->ParentObj())));
+    node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
   }
+}
+
+void TWinTreeObj::BuildChildren(QTreeWidgetItem* ANode) {
+  if (!ANode) return;
+  auto* obj = static_cast<TObj*>(ANode->data(0, kPendingObjRole).value<void*>());
+  if (!obj) return;
+  ANode->setData(0, kPendingObjRole, QVariant());
+  ANode->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+  std::vector<TFld*> above;
+  for (QTreeWidgetItem* p = ANode; p; p = p->parent()) above.push_back(NodeFld(p));
+  TFldList path(false);
+  for (auto it = above.rbegin(); it != above.rend(); ++it) path.Add(*it);
+  AddFields(obj, ANode, path);
 }
 
 bool TWinTreeObj::SelfVT(const QObject* AObject) const {

@@ -11,7 +11,8 @@ class TWinBotBtns;
 
 // The fields an object can reach: its own fields and, under each reference field, the fields
 // of the referenced object, recursively. A reference that already occurs in a node's path is
-// shown with "*" and not followed again, so the tree stays finite.
+// shown with "*" and not followed again, so the tree stays finite. A reference's fields are
+// built when the reference is first expanded.
 class TWinTreeObj : public QWidget {
   Q_OBJECT
  public:
@@ -29,6 +30,9 @@ class TWinTreeObj : public QWidget {
   // Whether fields may be dragged out of the tree.
   bool DragMode() const;
   void SetDragMode(bool AValue);
+
+  // Builds the fields under a reference node not opened before (expanding it does this).
+  void BuildChildren(QTreeWidgetItem* ANode);
 
   // The field of a node, and whether that field already occurs in the node's path.
   static TFld* NodeFld(const QTreeWidgetItem* ANode);

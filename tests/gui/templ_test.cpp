@@ -20,10 +20,12 @@
 
 namespace {
 
-// The node reached from the tree's top through the fields named (FLD_FIELD) in order.
+// The node reached from the tree's top through the fields named (FLD_FIELD) in order,
+// opening the references on the way as the user does.
 QTreeWidgetItem* NodeAt(const QTreeWidget& AVt, const std::vector<const char*>& AFields) {
   QTreeWidgetItem* node = nullptr;
   for (const char* field : AFields) {
+    if (node) node->setExpanded(true);
     const int count = node ? node->childCount() : AVt.topLevelItemCount();
     QTreeWidgetItem* found = nullptr;
     for (int i = 0; i < count && !found; ++i) {
@@ -91,8 +93,20 @@ TEST_F(TemplTest, FieldTreeShowsWhatAnObjectReachesAndReportsTheFocusedPath) {
   for (int i = 0; i < tree.vt->topLevelItemCount(); ++i) shown << tree.vt->topLevelItem(i)->text(0);
   EXPECT_EQ(shown, expected);
   EXPECT_EQ(NodeAt(*tree.vt, {"DEAL_NUM"})->childCount(), 0);
-  // A reference holds the fields of its object.
-  EXPECT_GT(NodeAt(*tree.vt, {"CLIENT_ID"})->childCount(), 0);
+  // A reference holds the fields of its object, built when it is first opened.
+  QTreeWidgetItem* client = NodeAt(*tree.vt, {"CLIENT_ID"});
+  EXPECT_EQ(client->childCount(), 0);
+  EXPECT_EQ(client->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+  EXPECT_TRUE(tree.vt->model()->hasChildren(
+      tree.vt->model()->index(tree.vt->indexOfTopLevelItem(client), 0)));
+  client->setExpanded(true);
+  const int clientFields = client->childCount();
+  EXPECT_GT(clientFields, 0);
+  EXPECT_EQ(TWinTreeObj::NodeFld(client->child(0))->Obj(), Client->FKObj());
+  // Opened again, it is not built twice.
+  client->setExpanded(false);
+  client->setExpanded(true);
+  EXPECT_EQ(client->childCount(), clientFields);
 
   tree.vt->setCurrentItem(NodeAt(*tree.vt, {"CLIENT_ID", "CURR_ID", "CURR_NAME"}));
   EXPECT_EQ(tree.Fld(), CurrName);
@@ -124,13 +138,17 @@ TEST_F(TemplTest, AReferenceAlreadyInThePathIsMarkedAndNotFollowed) {
   QTreeWidgetItem* top = NodeAt(*tree.vt, {"FLD_ID_AGR"});
   EXPECT_EQ(top->text(0), agr->Capt());
   EXPECT_FALSE(TWinTreeObj::NodeInPath(top));
+  top->setExpanded(true);
   EXPECT_GT(top->childCount(), 0);
   QTreeWidgetItem* again = NodeAt(*tree.vt, {"FLD_ID_AGR", "FLD_ID_AGR"});
   EXPECT_EQ(again->text(0), agr->Capt() + "*");
   EXPECT_TRUE(TWinTreeObj::NodeInPath(again));
+  again->setExpanded(true);
   EXPECT_EQ(again->childCount(), 0);
   // Other references under it are still followed.
-  EXPECT_GT(NodeAt(*tree.vt, {"FLD_ID_AGR", "OBJ_ID"})->childCount(), 0);
+  QTreeWidgetItem* obj = NodeAt(*tree.vt, {"FLD_ID_AGR", "OBJ_ID"});
+  obj->setExpanded(true);
+  EXPECT_GT(obj->childCount(), 0);
 
   // Everywhere: a node is marked exactly when its field is a reference above it, and a marked
   // node has no children.
@@ -146,6 +164,7 @@ TEST_F(TemplTest, AReferenceAlreadyInThePathIsMarkedAndNotFollowed) {
           EXPECT_TRUE(ANode->text(0).endsWith('*'));
         }
         AAbove.push_back(fld);
+        ANode->setExpanded(true);
         for (int i = 0; i < ANode->childCount(); ++i) walk(ANode->child(i), AAbove);
         AAbove.pop_back();
       };
