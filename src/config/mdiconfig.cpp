@@ -1,8 +1,11 @@
 #include "config/mdiconfig.h"
 
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "config/wintblobj.h"
 #include "db/errors.h"
@@ -141,7 +144,13 @@ TMDIConfig::TMDIConfig(QMdiArea* AOwner) : TMDI(AOwner) {
   Split(page, {{WinTblDetBook, 100}, {WinDetCheckList, 0}});
 
   resize(900, 560);
-  sp->setSizes({200, width() - 200});
+  // The object list starts wide enough for its tool bar and both columns, which 200 pixels cut;
+  // the splitter still narrows it.
+  const QTableView* vt = WinTblObj->vt;
+  const int listWidth = vt->horizontalHeader()->length() +
+                        vt->verticalScrollBar()->sizeHint().width() + 2 * vt->frameWidth() + 8;
+  const int left = std::max({200, pcObj->sizeHint().width(), listWidth});
+  sp->setSizes({left, width() - left});
   // Not shown yet: the grid takes the focus as the window is shown.
   WinTblObj->vt->setFocus();
 }
