@@ -1,4 +1,5 @@
 #include <QAbstractItemModelTester>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSplitter>
@@ -26,7 +27,11 @@ TEST_F(ConfigWindow, ListsTheObjectsAndShowsTheSixPagesOfTheFocusedOne) {
   EXPECT_EQ(config.focusWidget(), config.WinTblObj->vt);
   EXPECT_EQ(config.pcObj->count(), 1);
   EXPECT_EQ(config.pcObj->tabText(0), "Объекты");
-  EXPECT_EQ(config.pcObj->width(), 200);
+  // At least 200 pixels, and wide enough that neither its tool bar nor its columns are cut.
+  EXPECT_GE(config.pcObj->width(), 200);
+  EXPECT_GE(config.pcObj->width(), config.pcObj->sizeHint().width());
+  EXPECT_GE(config.WinTblObj->vt->viewport()->width(),
+            config.WinTblObj->vt->horizontalHeader()->length());
   QStringList tabs;
   for (int i = 0; i < config.pc->count(); ++i) tabs << config.pc->tabText(i);
   EXPECT_EQ(tabs.join(", "),
