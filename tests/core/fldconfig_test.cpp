@@ -325,4 +325,102 @@ TEST_F(FldConfig, ASummingFieldStartsWithTheSumsAndGoesWithItsTriggers) {
   EXPECT_FALSE(DB->InTransaction());
 }
 
+// An existing field keeps what its column is: name, type, target and sums are refused, a
+// text only grows, and its column grows with it in the same bracket; a new delete rule of a
+// reference re-creates its foreign key. The engine's own tables tell what the column is.
+TEST_F(FldConfig, AnExistingFieldChangesOnlyWhatItsColumnFollows) {
+  TObj* client = Obj("CLIENT");
+  TFld* city = client->GetFldByField("CLIENT_CITY");
+  ASSERT_EQ(Length("CLIENT", "CLIENT_CITY"), 50);
+  struct Case {
+    const char* What;
+    const char* Fld;
+    const char* Field;
+    std::function<Variant()> Value;
+    const char* Message;
+  };
+  const Case cases[] = {
+      {"smaller text", "CLIENT_CITY", "FLD_SIZE", [] { return Variant(10); },
+       "Размер поля нельзя уменьшить: было 50."},
+      {"renamed", "CLIENT_CITY", "FLD_FIELD", [] { return Variant("CLIENT_TOWN"); },
+       "Поле \"Город\" в базе данных переименовать нельзя."},
+      {"retyped", "CLIENT_CITY", "FLDTYPE_ID", [] { return Type(ftInt); },
+       "Тип поля \"Город\" изменить нельзя."},
+      {"retargeted", "CURR_ID", "OBJ_ID_V", [] { return Variant(Obj("PROD")->Id()); },
+       "Объект, на который ссылается поле \"Валюта расчетов\", изменить нельзя."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    TFld* fld = client->GetFldByField(c.Fld);
+    const QString capt = fld->Capt();
+    auto atr = EditFld(fld);
+    atr->GetByField(c.Field)->SetValue(c.Value());
+    TAtrItem* refused = nullptr;
+    QString message = "<no error>";
+    try {
+      PostFld(*atr);
+    } catch (const ECheckFldException& e) {
+      message = e.Message();
+      refused = e.AtrItem;
+    }
+    EXPECT_EQ(message, QString::fromUtf8(c.Message)) << message.toStdString();
+    EXPECT_EQ(refused, atr->GetByField(c.Field));
+    EXPECT_EQ(fld->Capt(), capt);
+  }
+  EXPECT_EQ(Length("CLIENT", "CLIENT_CITY"), 50);
+  EXPECT_EQ(Int("select FLD_SIZE from FLD where FLD_ID = :0", {city->Id()}), 50);
+  EXPECT_EQ(Domain("CLIENT", "CURR_ID"), "FK");
+
+  // Grows: the column, the row and the loaded field; longer texts are taken at once.
+  {
+    auto atr = EditFld(city);
+    atr->GetByField("FLD_SIZE")->SetValue(80);
+    atr->GetByField("FLD_CAPT")->SetValue("Населенный пункт");
+    PostFld(*atr);
+  }
+  EXPECT_EQ(Length("CLIENT", "CLIENT_CITY"), 80);
+  EXPECT_EQ(Int("select FLD_SIZE from FLD where FLD_ID = :0", {city->Id()}), 80);
+  EXPECT_EQ(city->Size(), 80);
+  EXPECT_EQ(city->Capt(), "Населенный пункт");
+  EXPECT_EQ(Scalar("select trim(RF.RDB$COLLATION_ID) || ' ' || F.RDB$CHARACTER_SET_ID from "
+                   "RDB$RELATION_FIELDS RF join RDB$FIELDS F on F.RDB$FIELD_NAME = "
+                   "RF.RDB$FIELD_SOURCE where RF.RDB$RELATION_NAME = 'CLIENT' and "
+                   "RF.RDB$FIELD_NAME = 'CLIENT_CITY'")
+                .toString(),
+            Scalar("select trim(RF.RDB$COLLATION_ID) || ' ' || F.RDB$CHARACTER_SET_ID from "
+                   "RDB$RELATION_FIELDS RF join RDB$FIELDS F on F.RDB$FIELD_NAME = "
+                   "RF.RDB$FIELD_SOURCE where RF.RDB$RELATION_NAME = 'CLIENT' and "
+                   "RF.RDB$FIELD_NAME = 'CLIENT_NAME'")
+                .toString());
+  const QString longCity = QString(70, QChar(0x0416));
+  {
+    TAtr record;
+    record.SetObj(client);
+    record.SetRecId(Int("select min(CLIENT_ID) from CLIENT"));
+    record.GetByField("CLIENT_CITY")->SetValue(longCity);
+    Commit(record);
+  }
+  EXPECT_EQ(Scalar("select CLIENT_CITY from CLIENT where CLIENT_ID = (select min(CLIENT_ID) from "
+                   "CLIENT)")
+                .toString(),
+            longCity);
+  // Case-insensitive as before.
+  EXPECT_EQ(Int("select count(*) from CLIENT where CLIENT_CITY = :0", {longCity.toLower()}), 1);
+
+  // The delete rule of a reference: its foreign key follows, the link in memory too.
+  TFld* manager = client->GetFldByField("USR_ID");
+  ASSERT_EQ(DeleteRule("FK_CLIENT_USR_ID"), "SET NULL");
+  {
+    auto atr = EditFld(manager);
+    atr->GetByField("FKRULE_ID_V")->SetValue(DB->FKRuleToCode(fkCascade));
+    PostFld(*atr);
+  }
+  EXPECT_EQ(DeleteRule("FK_CLIENT_USR_ID"), "CASCADE");
+  EXPECT_EQ(Int("select count(*) from DEP where FLD_ID = :0 and FKRULE_ID = :1",
+                {manager->Id(), DB->FKRuleToCode(fkCascade)}),
+            1);
+  EXPECT_EQ(client->ParentList.GetByFld(manager)->FKRule(), fkCascade);
+  EXPECT_EQ(manager->FKRule(), fkCascade);
+}
+
 }  // namespace
