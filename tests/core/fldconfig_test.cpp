@@ -691,4 +691,28 @@ TEST_F(FldConfig, FormulasAreStoredAndACycleIsRefused) {
       << refused.toStdString();
 }
 
+// The grids keep system fields and links outside developer mode, before they ask.
+TEST_F(FldConfig, SystemFieldsAndLinksAreDeletedOnlyInDeveloperMode) {
+  TFld* key = Obj("CLIENT")->PKFld;
+  TFld* name = Obj("CLIENT")->GetFldByField("CLIENT_NAME");
+  TObjLink* lines = Obj("DEAL")->ChildList.GetByFld(Obj("DEALPROD")->GetFldByField("DEAL_ID"));
+  ASSERT_TRUE(lines);
+  ExecWrite(QString("update FLD set FLD_SYS = 1 where FLD_ID = %1").arg(key->Id()));
+  ExecWrite(QString("update DEP set DEP_SYS = 1 where DEP_ID = %1").arg(lines->Id()));
+  DB->ObjList->Load();
+  key = Obj("CLIENT")->PKFld;
+  name = Obj("CLIENT")->GetFldByField("CLIENT_NAME");
+  lines = Obj("DEAL")->ChildList.GetByFld(Obj("DEALPROD")->GetFldByField("DEAL_ID"));
+  ASSERT_TRUE(key->Sys());
+  ASSERT_FALSE(name->Sys());
+  for (const bool dev : {false, true}) {
+    DevModeScope scope(dev);
+    EXPECT_EQ(ErrorOf([&] { CheckDeleteFld(key); }),
+              dev ? "<no error>" : "Системное поле удалить нельзя.");
+    EXPECT_EQ(ErrorOf([&] { CheckDeleteFld(name); }), "<no error>");
+    EXPECT_EQ(ErrorOf([&] { CheckDeleteDep(lines); }),
+              dev ? "<no error>" : "Системную связь удалить нельзя.");
+  }
+}
+
 }  // namespace
