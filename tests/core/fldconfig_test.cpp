@@ -715,4 +715,33 @@ TEST_F(FldConfig, SystemFieldsAndLinksAreDeletedOnlyInDeveloperMode) {
   }
 }
 
+// A save that fails halfway, after the row and the column were made, takes all of it back;
+// the loaded catalogue is untouched and the same save goes through once the cause is gone.
+TEST_F(FldConfig, AFailedSaveLeavesNothingBehind) {
+  DevModeScope scope(true);
+  TObj* client = Obj("CLIENT");
+  TObj* prod = Obj("PROD");
+  // The foreign key is the last statement of the save.
+  ExecWrite(
+      "create table CLASH (CLASH_ID integer not null, constraint FK_CLIENT_FAV_PROD unique "
+      "(CLASH_ID))");
+  const int rows = CatalogueRows();
+  const int fields = client->FldList.Count();
+  const int links = prod->ChildList.Count();
+  auto atr = NewFld("CLIENT", Type(ftFK), "Любимый товар", Variant::Null());
+  atr->GetByField("OBJ_ID_V")->SetValue(prod->Id());
+  atr->GetByField("FLD_FIELD")->SetValue("FAV_PROD");
+  EXPECT_ANY_THROW(PostFld(*atr));
+  EXPECT_FALSE(DB->InTransaction());
+  EXPECT_EQ(CatalogueRows(), rows);
+  EXPECT_EQ(Column("CLIENT", "FAV_PROD"), 0);
+  EXPECT_EQ(client->FldList.Count(), fields);
+  EXPECT_EQ(prod->ChildList.Count(), links);
+
+  ExecWrite("drop table CLASH");
+  PostFld(*atr);
+  EXPECT_EQ(Constraint("FK_CLIENT_FAV_PROD"), 1);
+  EXPECT_EQ(client->GetFldByField("FAV_PROD")->FKObj(), prod);
+}
+
 }  // namespace
