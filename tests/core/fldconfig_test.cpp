@@ -409,6 +409,36 @@ TEST_F(FldConfig, AnExistingFieldChangesOnlyWhatItsColumnFollows) {
   // Case-insensitive as before.
   EXPECT_EQ(Int("select count(*) from CLIENT where CLIENT_CITY = :0", {longCity.toLower()}), 1);
 
+  // Required or not: the column's own constraint follows; a column that still holds empty
+  // values is refused by the engine and stays as it was.
+  auto notNull = [] {
+    return Int(
+        "select coalesce(RDB$NULL_FLAG, 0) from RDB$RELATION_FIELDS where "
+        "RDB$RELATION_NAME = 'CLIENT' and RDB$FIELD_NAME = 'CLIENT_CITY'");
+  };
+  ASSERT_EQ(notNull(), 0);
+  ExecWrite(
+      "update CLIENT set CLIENT_CITY = null where CLIENT_ID = (select max(CLIENT_ID) from "
+      "CLIENT)");
+  {
+    auto atr = EditFld(city);
+    atr->GetByField("FLD_NOTNULL")->SetValue(true);
+    EXPECT_ANY_THROW(PostFld(*atr));
+    EXPECT_EQ(notNull(), 0);
+    EXPECT_FALSE(city->NotNull());
+    ExecWrite("update CLIENT set CLIENT_CITY = 'Тверь' where CLIENT_CITY is null");
+    PostFld(*atr);
+  }
+  EXPECT_EQ(notNull(), 1);
+  EXPECT_TRUE(city->NotNull());
+  {
+    auto atr = EditFld(city);
+    atr->GetByField("FLD_NOTNULL")->SetValue(false);
+    PostFld(*atr);
+  }
+  EXPECT_EQ(notNull(), 0);
+  EXPECT_EQ(Int("select FLD_NOTNULL from FLD where FLD_ID = :0", {city->Id()}), 0);
+
   // The delete rule of a reference: its foreign key follows, the link in memory too.
   TFld* manager = client->GetFldByField("USR_ID");
   ASSERT_EQ(DeleteRule("FK_CLIENT_USR_ID"), "SET NULL");
