@@ -445,7 +445,15 @@ void GrantAdministrators(int AObjId) {
   }
 }
 
-// Objects whose loaded template reads one of AFlds: their templates are read again.
+std::map<int, TStatementRelease>& Holders() {
+  static std::map<int, TStatementRelease> holders;
+  return holders;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- names
+
 void ReloadTemplatesUsing(const QSet<const TFld*>& AFlds) {
   for (const auto& obj : *DB->ObjList) {
     bool uses = false;
@@ -458,15 +466,6 @@ void ReloadTemplatesUsing(const QSet<const TFld*>& AFlds) {
     obj->LoadTempl();
   }
 }
-
-std::map<int, TStatementRelease>& Holders() {
-  static std::map<int, TStatementRelease> holders;
-  return holders;
-}
-
-}  // namespace
-
-// ---------------------------------------------------------------- names
 
 const QStringList& ReservedWords() {
   static const QStringList words = [] {

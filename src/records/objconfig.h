@@ -2,12 +2,14 @@
 // Saving and deleting objects: the catalogue rows, the tables they describe and the loaded
 // catalogue change together.
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
 
 class TAtrItem;
 class TAtrObj;
+class TFld;
 class TObj;
 
 // Saves the object row being edited (new or existing) with everything its change implies: the
@@ -22,6 +24,10 @@ void PostObj(TAtrObj& AAtr, const std::function<void()>& APostRow = {});
 // cascades take the rest) in one write bracket, then DB->ObjList. The caller has asked
 // "Удалить запись?" and checked OBJ_SYS against developer mode.
 void DeleteObj(TObj* AObj);
+
+// Objects whose loaded template reads one of AFlds (gone from the catalogue): their templates
+// are read again.
+void ReloadTemplatesUsing(const QSet<const TFld*>& AFlds);
 
 // What a typed name becomes in the schema.
 enum class TDDLNameKind { Table, Column };
