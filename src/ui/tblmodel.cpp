@@ -181,6 +181,11 @@ void TTblModel::SetTbl(TTbl* ATbl) {
   if (ATbl) {
     FPKFilter->RootFilterTree->SetFld(ATbl->GetObj()->PKFld);
     if (ATbl->ObjLink()) FParentFilter->RootFilterTree->SetFld(ATbl->ObjLink()->ChildFld());
+    // Loaded once with the layout, so that a picker can fill a stored filter's values before
+    // the grid opens.
+    FFilterList->Load(*ATbl);
+  } else {
+    FFilterList->Clear();
   }
   endResetModel();
 }
@@ -234,7 +239,6 @@ void TTblModel::Open(bool AWithParent) {
   FDeleteSQL->SetObj(obj);
   FDeleteSQL->AddFilter(FPKFilter.get());
   FIBSQLDelete->SetSql(FDeleteSQL->GetDeleteSQL());
-  FFilterList->Load(*FTbl);
   if (AWithParent) FSelectSQL->AddFilter(FParentFilter.get());
   for (TFilter* filter : *FFilterList) FSelectSQL->AddFilter(filter);
   if (FFilter->RootFilterTree) FSelectSQL->AddFilter(FFilter.get());
