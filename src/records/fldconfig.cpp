@@ -3,6 +3,7 @@
 #include <QSet>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "db/fbclient.h"
 #include "db/format.h"
@@ -12,6 +13,7 @@
 #include "meta/formula.h"
 #include "meta/obj.h"
 #include "meta/objlist.h"
+#include "meta/templ.h"
 #include "records/atrspecial.h"
 #include "records/objconfig.h"
 #include "records/writebracket.h"
@@ -404,8 +406,59 @@ void CheckNotSummed(const TFld* AFld, const TObjLink* ALink) {
     }
 }
 
+// The value template of an object that shows a field now gone.
+struct TTemplChange {
+  TObj* Obj;
+  QString Text;
+  bool ByKey;  // nothing of it is left: the records are shown by their key
+};
+
+// The templates that show one of AGone lose its place "%s", so that text and entries still
+// agree once the catalogue's cascades have taken the entries.
+std::vector<TTemplChange> TemplChanges(const QSet<const TFld*>& AGone) {
+  const QString place = QStringLiteral("%s");
+  std::vector<TTemplChange> changes;
+  for (const auto& obj : *DB->ObjList) {
+    const TTemplFldList& entries = obj->TemplFldList();
+    const QStringList parts = obj->Templ().split(place);
+    if (parts.size() != entries.Count() + 1) continue;  // already at odds; shown as it is
+    QString text = parts[0];
+    int kept = 0;
+    bool touched = false;
+    for (int i = 0; i < entries.Count(); ++i) {
+      const TObjValue* entry = entries[i];
+      bool gone = AGone.contains(entry->Fld());
+      for (const TFld* step : entry->Path) gone = gone || AGone.contains(step);
+      touched = touched || gone;
+      if (!gone) {
+        text += place;
+        ++kept;
+      }
+      text += parts[i + 1];
+    }
+    if (!touched || AGone.contains(obj->PKFld)) continue;
+    if (kept == 0) text = place;
+    changes.push_back({obj.get(), text, kept == 0});
+  }
+  return changes;
+}
+
+void WriteTemplChanges(const std::vector<TTemplChange>& AChanges) {
+  for (const TTemplChange& change : AChanges) {
+    Exec(QStringLiteral("update OBJ set OBJ_TEMPL = :OBJ_TEMPL where OBJ_ID = :OBJ_ID"),
+         {{"OBJ_TEMPL", change.Text}, {"OBJ_ID", change.Obj->Id()}});
+    if (!change.ByKey) continue;
+    auto value = NewRow("OBJVALUE");
+    Put(*value, "OBJ_ID", change.Obj->Id());
+    Put(*value, "FLD_ID", change.Obj->PKFld->Id());
+    value->Post();
+  }
+}
+
 // Takes a reference field and its link out of the loaded catalogue.
-void ForgetReference(TFld* AFld, TObjLink* ALink) {
+void ForgetReference(TFld* AFld, TObjLink* ALink, const std::vector<TTemplChange>& AChanges) {
+  for (const TTemplChange& change : AChanges)
+    change.Obj->Set(QStringLiteral("OBJ_TEMPL"), change.Text);
   TObj* obj = AFld->Obj();
   QSet<const TFld*> gone{AFld};
   if (ALink) {
@@ -425,6 +478,7 @@ void DeleteFld(TFld* AFld) {
   QStringList tables{obj->Table()};
   if (AFld->AgrObjLink()) tables << AFld->AgrObjLink()->ChildFld()->Obj()->Table();
   if (link) tables << link->ParentObj()->Table();
+  const std::vector<TTemplChange> templChanges = TemplChanges({AFld});
   ReleaseTables(tables);
   {
     TWriteBracket bracket;
@@ -436,9 +490,10 @@ void DeleteFld(TFld* AFld) {
     if (!AFld->Virt() || ColumnExists(obj->Table(), AFld->Field()))
       DB->DropField(obj->Table(), AFld->Field());
     Exec(QStringLiteral("delete from FLD where FLD_ID = :FLD_ID"), {{"FLD_ID", AFld->Id()}});
+    WriteTemplChanges(templChanges);
     bracket.Commit();
   }
-  ForgetReference(AFld, link);
+  ForgetReference(AFld, link, templChanges);
 }
 
 // ---------------------------------------------------------------- links
@@ -550,6 +605,7 @@ void DeleteDep(TObjLink* ALink) {
   TObj* child = fld->Obj();
   TObj* parent = ALink->ParentObj();
   CheckNotSummed(fld, ALink);
+  const std::vector<TTemplChange> templChanges = TemplChanges({fld});
   ReleaseTables({child->Table(), parent->Table()});
   {
     TWriteBracket bracket;
@@ -557,7 +613,8 @@ void DeleteDep(TObjLink* ALink) {
     DB->DropField(child->Table(), fld->Field());
     Exec(QStringLiteral("delete from FLD where FLD_ID = :FLD_ID"), {{"FLD_ID", fld->Id()}});
     Exec(QStringLiteral("delete from DEP where DEP_ID = :DEP_ID"), {{"DEP_ID", ALink->Id()}});
+    WriteTemplChanges(templChanges);
     bracket.Commit();
   }
-  ForgetReference(fld, ALink);
+  ForgetReference(fld, ALink, templChanges);
 }

@@ -5,6 +5,8 @@
 #include <functional>
 
 #include "db/uihooks.h"
+#include "layouts/card.h"
+#include "layouts/tbl.h"
 #include "meta/formula.h"
 #include "meta/obj.h"
 #include "meta/templ.h"
@@ -421,6 +423,272 @@ TEST_F(FldConfig, AnExistingFieldChangesOnlyWhatItsColumnFollows) {
             1);
   EXPECT_EQ(client->ParentList.GetByFld(manager)->FKRule(), fkCascade);
   EXPECT_EQ(manager->FKRule(), fkCascade);
+}
+
+// A field that formulas, templates, cards and layouts use goes with the rows that name it
+// (the catalogue's cascades); the loaded catalogue forgets it at once, and the catalogue, its
+// cards and layouts load afterwards.
+TEST_F(FldConfig, AFieldInUseIsDeletedAndTheCatalogueStillLoads) {
+  DevModeScope scope(true);
+  TObj* deal = Obj("DEAL");
+  TObj* line = Obj("DEALPROD");
+  TFld* price = Obj("PROD")->GetFldByField("PROD_PRICE");
+  TFld* number = deal->GetFldByField("DEAL_NUM");
+  const int priceId = price->Id(), numberId = number->Id();
+  auto naming = [](int AFldId) {
+    return Int(
+        "select (select count(*) from FRMLTREE where FLD_ID_VALUE = :0) + (select count(*) from "
+        "FRMLTRPT where FLD_ID = :0) + (select count(*) from OBJVALUE where FLD_ID = :0) + "
+        "(select count(*) from OBJVALPT where FLD_ID = :0) + (select count(*) from CTRLTREE "
+        "where FLD_ID = :0) + (select count(*) from TBLTREE where FLD_ID = :0) from "
+        "RDB$DATABASE",
+        {AFldId});
+  };
+  ASSERT_GT(naming(priceId), 0);
+  ASSERT_GT(naming(numberId), 0);
+  const int dealTempl = deal->TemplFldList().Count();
+  const int lineTempl = line->TemplFldList().Count();
+
+  DeleteFld(price);
+  DeleteFld(number);
+  // The templates lose the places of what they no longer show; one left with nothing shows
+  // the record's key.
+  EXPECT_EQ(deal->Templ(), "№ от %s, %s");
+  TObj* client = Obj("CLIENT");
+  const int clientId = Int("select min(CLIENT_ID) from CLIENT");
+  DeleteFld(client->GetFldByField("CLIENT_NAME"));
+  EXPECT_EQ(deal->Templ(), "№ от %s, ");
+  EXPECT_EQ(client->GetValueById(clientId), QString::number(clientId));
+  EXPECT_EQ(Scalar("select OBJ_TEMPL from OBJ where OBJ_ID = :0", {deal->Id()}).toString(),
+            "№ от %s, ");
+  EXPECT_EQ(naming(priceId) + naming(numberId), 0);
+  EXPECT_EQ(Column("PROD", "PROD_PRICE") + Column("DEAL", "DEAL_NUM"), 0);
+  EXPECT_FALSE(Has(Obj("PROD"), priceId));
+  EXPECT_FALSE(Has(deal, numberId));
+  EXPECT_EQ(deal->TemplFldList().Count(), dealTempl - 2);
+  EXPECT_EQ(line->TemplFldList().Count(), lineTempl - 1);
+  const QString lineFormula = line->GetFldByField("DEALPROD_PRICE")->Formula().Text();
+  EXPECT_FALSE(lineFormula.contains(QString::fromUtf8("Цена, руб."))) << lineFormula.toStdString();
+  const int dealId = Int("select min(DEAL_ID) from DEAL");
+  const QString shown = deal->GetValueById(dealId);
+
+  // A new session loads the same catalogue, and every card and layout of it.
+  DB->Clear();
+  LoginAs("zuvard");
+  EXPECT_EQ(Obj("DEAL")->GetValueById(dealId), shown);
+  EXPECT_EQ(Obj("DEALPROD")->GetFldByField("DEALPROD_PRICE")->Formula().Text(), lineFormula);
+  auto ids = [](const char* ASql) {
+    std::vector<int> list;
+    const QStringList all = Scalar(ASql).toString().split(',', Qt::SkipEmptyParts);
+    for (const QString& id : all) list.push_back(id.toInt());
+    return list;
+  };
+  for (const int id : ids("select list(CARD_ID) from CARD")) {
+    TCard card;
+    ASSERT_TRUE(card.LoadById(id)) << id;
+    EXPECT_NO_THROW(card.LoadTree()) << id;
+  }
+  for (const int id : ids("select list(TBL_ID) from TBL")) {
+    TTbl tbl;
+    ASSERT_TRUE(tbl.LoadById(id, true)) << id;
+    EXPECT_NO_THROW(tbl.LoadTree()) << id;
+  }
+  // A line still computes what is left of its formulas.
+  TAtr record;
+  record.SetObj(Obj("DEALPROD"));
+  EXPECT_NO_THROW(record.SetDefaultValues(
+      Obj("DEAL")->ChildList.GetByFld(Obj("DEALPROD")->GetFldByField("DEAL_ID")), dealId));
+}
+
+// A link made on the link card: the child's reference field, its column, the link row and
+// the foreign key. Saved again, only a real change of its flags and rule touches the schema:
+// the delete trigger is made or dropped when the flag changed, the foreign key re-created
+// when the rule changed. Deleted, the column and the field row go, in both objects.
+TEST_F(FldConfig, ALinkIsMadeChangedAndDeletedWithItsSchema) {
+  DevModeScope scope(true);
+  TObj* prod = Obj("PROD");
+  TObj* client = Obj("CLIENT");
+  const int links = prod->ChildList.Count();
+  const int fields = client->FldList.Count();
+  auto atr = Editor<TAtrDep>("DEP");
+  atr->SetDefaultValues(nullptr, Variant::Null());
+  atr->GetByField("OBJ_ID")->SetValue(prod->Id());
+  atr->GetByField("FKRULE_ID")->SetValue(DB->FKRuleToCode(fkSetNull));
+  atr->GetByField("FLD_CAPT_V")->SetValue("Любимый товар");
+  atr->GetByField("FLD_FIELD_V")->SetValue("fav_prod");
+  // Refused before anything is written: no child object.
+  const int rows = CatalogueRows();
+  EXPECT_EQ(ErrorOf([&] { PostDep(*atr); }),
+            "Невозможно добавить запись для объекта \"Связь\", т.к. для поля \"Подчиненный "
+            "объект\" не указано значение.");
+  EXPECT_EQ(CatalogueRows(), rows);
+  atr->GetByField("OBJ_ID_V")->SetValue(client->Id());
+  PostDep(*atr);
+
+  TObjLink* link = prod->ChildList.GetById(atr->RecId());
+  ASSERT_TRUE(link);
+  TFld* fld = link->ChildFld();
+  EXPECT_EQ(fld->Field(), "FAV_PROD");
+  EXPECT_EQ(fld->Capt(), "Любимый товар");
+  EXPECT_EQ(fld->Obj(), client);
+  EXPECT_EQ(fld->FKObj(), prod);
+  EXPECT_EQ(client->FldList.Count(), fields + 1);
+  EXPECT_EQ(client->ParentList.GetByFld(fld), link);
+  EXPECT_EQ(prod->ChildList.Count(), links + 1);
+  EXPECT_EQ(Int("select count(*) from FLD where FLD_ID = :0 and OBJ_ID = :1 and FLDTYPE_ID = :2 "
+                "and FLD_FIELD = 'FAV_PROD' and FLD_ROADDACC = 1 and FLD_ROEDTACC = 1",
+                {fld->Id(), client->Id(), Type(ftFK)}),
+            1);
+  EXPECT_EQ(Int("select count(*) from DEP where DEP_ID = :0 and FLD_ID = :1 and OBJ_ID = :2",
+                {link->Id(), fld->Id(), prod->Id()}),
+            1);
+  EXPECT_EQ(Domain("CLIENT", "FAV_PROD"), "FK");
+  EXPECT_EQ(DeleteRule("FK_CLIENT_FAV_PROD"), "SET NULL");
+  EXPECT_EQ(Trigger("FK_PROD_CLIENT_BD0"), 0);
+
+  // Saves of the card, each with what the schema must then look like. A trigger statement
+  // issued without a change would fail: the trigger is there, or it is not.
+  struct Step {
+    const char* What;
+    std::function<void(TAtrDep&)> Edit;
+    int Trigger;
+    const char* Rule;
+  };
+  const Step steps[] = {
+      {"caption only", [](TAtrDep& A) { A.GetByField("DEP_CAPT")->SetValue("Товар клиента"); }, 0,
+       "SET NULL"},
+      {"flag on", [](TAtrDep& A) { A.GetByField("DEP_DELTR")->SetValue(true); }, 1, "SET NULL"},
+      {"flag untouched", [](TAtrDep& A) { A.GetByField("DEP_DET")->SetValue(false); }, 1,
+       "SET NULL"},
+      {"flag set to what it was",
+       [](TAtrDep& A) {
+         A.GetByField("DEP_DELTR")->SetValue(false);
+         A.GetByField("DEP_DELTR")->SetValue(true);
+       },
+       1, "SET NULL"},
+      {"rule", [](TAtrDep& A) { A.GetByField("FKRULE_ID")->SetValue(DB->FKRuleToCode(fkCascade)); },
+       1, "CASCADE"},
+      {"flag off", [](TAtrDep& A) { A.GetByField("DEP_DELTR")->SetValue(false); }, 0, "CASCADE"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.What);
+    auto edit = EditDep(link);
+    s.Edit(*edit);
+    PostDep(*edit);
+    EXPECT_EQ(Trigger("FK_PROD_CLIENT_BD0"), s.Trigger);
+    EXPECT_EQ(link->DelTr(), s.Trigger == 1);
+    EXPECT_EQ(DeleteRule("FK_CLIENT_FAV_PROD"), s.Rule);
+  }
+  EXPECT_EQ(link->Capt(), "Товар клиента");
+  EXPECT_EQ(link->FKRule(), fkCascade);
+  EXPECT_EQ(fld->FKRule(), fkCascade);
+
+  // With its trigger on, the link still deletes: the trigger goes first.
+  {
+    auto edit = EditDep(link);
+    edit->GetByField("DEP_DELTR")->SetValue(true);
+    PostDep(*edit);
+  }
+  const int fldId = fld->Id(), linkId = link->Id();
+  DeleteDep(link);
+  EXPECT_EQ(Column("CLIENT", "FAV_PROD") + Trigger("FK_PROD_CLIENT_BD0"), 0);
+  EXPECT_EQ(Int("select count(*) from FLD where FLD_ID = :0", {fldId}), 0);
+  EXPECT_EQ(Int("select count(*) from DEP where DEP_ID = :0", {linkId}), 0);
+  EXPECT_EQ(prod->ChildList.Count(), links);
+  EXPECT_EQ(prod->ChildList.GetById(linkId), nullptr);
+  EXPECT_EQ(client->FldList.Count(), fields);
+  EXPECT_FALSE(Has(client, fldId));
+  for (const TObjLink* l : client->ParentList) EXPECT_NE(l->Id(), linkId);
+
+  // A link a total sums over stays, told in words.
+  TObjLink* lines = Obj("DEAL")->ChildList.GetByFld(Obj("DEALPROD")->GetFldByField("DEAL_ID"));
+  EXPECT_EQ(ErrorOf([&] { DeleteDep(lines); }),
+            "Поле \"Сделка\" удалить нельзя: по его связи суммирует поле \"Сумма\" объекта "
+            "\"Сделка\".");
+}
+
+// A formula field made on the card: quantity × the product's price through the line's
+// reference. Its rows are stored, it computes on a new line, and it loads again as saved.
+// A formula that would read itself round through other formulas is refused with the words
+// the catalogue load uses for such a cycle.
+TEST_F(FldConfig, FormulasAreStoredAndACycleIsRefused) {
+  DevModeScope scope(true);
+  TObj* line = Obj("DEALPROD");
+  TFld* qty = line->GetFldByField("DEALPROD_SHIP");
+  TFld* prodRef = line->GetFldByField("PROD_ID");
+  TFld* prodPrice = Obj("PROD")->GetFldByField("PROD_PRICE");
+  auto atr = NewFld("DEALPROD", Type(ftNum182), "По прайсу", QString("DEALPROD_LIST"));
+  SetFormula(*atr->GetByField("FLD_FRML_V"), ffMul, Leaf(qty), Leaf(prodPrice, {prodRef}));
+  PostFld(*atr);
+  TFld* list = line->GetFldByField("DEALPROD_LIST");
+  const QString text = list->Formula().Text();
+  EXPECT_FALSE(text.isEmpty());
+  EXPECT_EQ(Int("select count(*) from FRMLTREE where FLD_ID = :0", {list->Id()}), 3);
+  EXPECT_EQ(Int("select count(*) from FRMLTREE T join FRMLTRPT P on P.FRMLTREE_ID = "
+                "T.FRMLTREE_ID where T.FLD_ID = :0 and T.FLD_ID_VALUE = :1 and P.FLD_ID = :2 and "
+                "T.FRMLTREE_LFT = 4 and T.FRMLTREE_RGT = 5 and T.FRMLTREE_HASPATH = 1",
+                {list->Id(), prodPrice->Id(), prodRef->Id()}),
+            1);
+  EXPECT_EQ(Int("select FLD_HASFRML from FLD where FLD_ID = :0", {list->Id()}), 1);
+
+  const int dealId = Int("select min(DEAL_ID) from DEAL");
+  const int prodId = Int("select min(PROD_ID) from PROD where PROD_PRICE > 0");
+  auto computed = [&] {
+    TAtr record;
+    record.SetObj(Obj("DEALPROD"));
+    record.SetDefaultValues(
+        Obj("DEAL")->ChildList.GetByFld(Obj("DEALPROD")->GetFldByField("DEAL_ID")), dealId);
+    record.GetByField("PROD_ID")->SetValue(prodId);
+    record.GetByField("DEALPROD_SHIP")->SetValue(3);
+    return record.GetByField("DEALPROD_LIST")->Value().toDouble();
+  };
+  const double price =
+      Scalar("select PROD_PRICE from PROD where PROD_ID = :0", {prodId}).toDouble();
+  EXPECT_DOUBLE_EQ(computed(), 3 * price);
+  DB->Clear();
+  LoginAs("zuvard");
+  EXPECT_EQ(Obj("DEALPROD")->GetFldByField("DEALPROD_LIST")->Formula().Text(), text);
+  EXPECT_DOUBLE_EQ(computed(), 3 * price);
+
+  // The price read from the list price, which reads the quantity... and back: the price's
+  // formula would read the amount, whose formula reads the price.
+  line = Obj("DEALPROD");
+  TFld* linePrice = line->GetFldByField("DEALPROD_PRICE");
+  TFld* pay = line->GetFldByField("DEALPROD_PAY");
+  const int rows = CatalogueRows();
+  auto edit = EditFld(linePrice);
+  TAtrItem* formula = edit->GetByField("FLD_FRML_V");
+  qty = line->GetFldByField("DEALPROD_SHIP");
+  SetFormula(*formula, ffAdd, Leaf(pay), Leaf(qty));
+  QString refused = "<no error>";
+  try {
+    PostFld(*edit);
+  } catch (const ECheckFldException& e) {
+    refused = e.Message();
+    EXPECT_EQ(e.AtrItem, formula);
+  }
+  EXPECT_EQ(CatalogueRows(), rows);
+  EXPECT_NE(linePrice->Formula().Text(), formula->Formula->Text());
+  // The same cycle stored behind the card's back is refused in the same words by the load.
+  InTransaction([&] {
+    Write("delete from FRMLTREE where FLD_ID = :0", {linePrice->Id()});
+    Write(
+        "insert into FRMLTREE (FRMLTREE_ID, FLD_ID, FRMLTREE_LFT, FRMLTREE_RGT, FRMLFUNC_ID) "
+        "values (gen_id(FRMLTREE_ID, 1), :0, 1, 6, :1)",
+        {linePrice->Id(), DB->FormulaFuncToCode(ffAdd)});
+    for (const auto& [lft, operand] : {std::pair{2, pay}, std::pair{4, qty}})
+      Write(
+          "insert into FRMLTREE (FRMLTREE_ID, FLD_ID, FRMLTREE_LFT, FRMLTREE_RGT, "
+          "FLD_ID_VALUE) values (gen_id(FRMLTREE_ID, 1), :0, :1, :2, :3)",
+          {linePrice->Id(), lft, lft + 1, operand->Id()});
+  });
+  DB->Clear();
+  LoginAs("zuvard");
+  TAtr record;
+  record.SetObj(Obj("DEALPROD"));
+  EXPECT_EQ(ErrorOf([&] { record.InitFormulas(nullptr); }), refused);
+  EXPECT_TRUE(refused.startsWith("TAtr.InitFormulas: Формулы полей объекта"))
+      << refused.toStdString();
 }
 
 }  // namespace
