@@ -1,15 +1,20 @@
 // The configurator's field and link pages: their grids delete with the schema, their cards
 // offer what the field's type allows and save with the schema.
+#include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTreeWidget>
 
 #include "config/wincardfld.h"
 #include "config/winformula.h"
 #include "config/wintblfld.h"
+#include "config/wintreeobj.h"
 #include "configtest.h"
 #include "records/writebracket.h"
 #include "support/expect.h"
 #include "ui/tblmodel.h"
 #include "ui/windata.h"
+#include "ui/windet.h"
 #include "ui/winselval.h"
 
 namespace {
@@ -322,4 +327,138 @@ TEST_F(FieldPages, ALinkCardAddsTheChildsReferenceAndTheGridDeletesIt) {
   EXPECT_FALSE(ColumnExists("PROD", field));
   EXPECT_EQ(Int("select count(*) from FLD where FLD_ID = :0", {fieldId}), 0);
   EXPECT_EQ(Int("select count(*) from DEP where FLD_ID = :0", {fieldId}), 0);
+}
+
+namespace {
+
+void PressButton(QDialog& ADialog, const char* AName) {
+  auto* button = ADialog.findChild<QPushButton*>(QString::fromLatin1(AName));
+  ASSERT_NE(button, nullptr) << AName;
+  button->click();
+}
+
+// Runs the formula editor's menu item AName on its focused node.
+void RunMenu(TWinFormula& AEditor, const char* AName) {
+  AEditor.BuildPopupMenu();
+  QAction* action = nullptr;
+  for (QAction* item : AEditor.PM->actions())
+    if (item->menu())
+      for (QAction* sub : item->menu()->actions())
+        if (sub->objectName() == QLatin1String(AName)) action = sub;
+  ASSERT_NE(action, nullptr) << AName << " is not offered";
+  action->trigger();
+}
+
+// "Выбор поля" answered with the field reached through AFields.
+TAnswer ChooseField(std::vector<const char*> AFields) {
+  return [AFields](QDialog& ADialog) {
+    auto* picker = qobject_cast<TWinSelFld*>(&ADialog);
+    ASSERT_NE(picker, nullptr) << "the field picker was expected";
+    QTreeWidgetItem* node = nullptr;
+    for (const char* field : AFields) {
+      if (node) node->setExpanded(true);
+      const int count = node ? node->childCount() : picker->WinTreeObj->vt->topLevelItemCount();
+      QTreeWidgetItem* found = nullptr;
+      for (int i = 0; i < count && !found; ++i) {
+        QTreeWidgetItem* child = node ? node->child(i) : picker->WinTreeObj->vt->topLevelItem(i);
+        if (TWinTreeObj::NodeFld(child)->Field() == QLatin1String(field)) found = child;
+      }
+      ASSERT_NE(found, nullptr) << field;
+      node = found;
+    }
+    picker->WinTreeObj->vt->setCurrentItem(node);
+    PressButton(ADialog, "btOk");
+  };
+}
+
+}  // namespace
+
+// A formula field made in the field card (the quantity times the product's price, read
+// through the reference) is stored with its tree and computes on a new line of a deal.
+TEST_F(FieldPages, AFormulaFieldMadeInTheCardComputesOnANewRecord) {
+  Start("zuvard");
+  TMDIConfig& config = OpenConfig();
+  TObj* lines = Obj("DEALPROD");
+  FocusObj(config, lines->Id());
+  {
+    ModalScript script;
+    script
+        .Then([&](QDialog& ACard) {
+          TWinAtrFld& panel = FldPanel(ACard);
+          EXPECT_EQ(panel.WinCtrlTreeFormula->Obj, lines);
+          Put(ACard, "FLDTYPE_ID", DB->FldTypeToCode(ftNum182));
+          panel.WinCtrlTreeFormula->SelectValue();
+          EXPECT_EQ(Control(ACard, "FLD_HASFRML").Value(), Variant(true));
+          Put(ACard, "FLD_CAPT", QStringLiteral("По прайсу"));
+          PressOk(ACard);
+          EXPECT_FALSE(ACard.isVisible());
+        })
+        .Then([&](QDialog& ADialog) {
+          auto& editor = static_cast<TWinFormula&>(ADialog);
+          RunMenu(editor, "miAddFRMLFUNC_ID");
+          TFormulaTree* root = editor.Formula.FormulaTreeRoot.get();
+          ASSERT_NE(root, nullptr);
+          for (int i = 0; i < 2; ++i) {
+            editor.vt->setCurrentItem(editor.FindNode(root));
+            RunMenu(editor, "miAddFLD_ID_VALUE");
+          }
+          PressButton(ADialog, "btOk");
+        })
+        .Then([](QDialog& ADialog) {
+          auto* picker = qobject_cast<TWinSelVal*>(&ADialog);
+          ASSERT_NE(picker, nullptr) << "the function picker was expected";
+          picker->WinData->SetRecId(DB->FormulaFuncToCode(ffMul));
+          PressButton(ADialog, "btOk");
+        })
+        .Then(ChooseField({"DEALPROD_SHIP"}))
+        .Then(ChooseField({"PROD_ID", "PROD_PRICE"}));
+    Press(*config.WinTblFld, btAdd);
+  }
+  TFld* byPrice = config.WinTblFld->CurrentFld;
+  ASSERT_NE(byPrice, nullptr);
+  EXPECT_EQ(byPrice->Capt(), "По прайсу");
+  EXPECT_EQ(byPrice->Formula().Text(), lines->GetFldByField("DEALPROD_SHIP")->Capt() + " * " +
+                                           lines->GetFldByField("PROD_ID")->Capt() + ">" +
+                                           Obj("PROD")->GetFldByField("PROD_PRICE")->Capt());
+  EXPECT_EQ(Int("select count(*) from FRMLTREE where FLD_ID = :0", {byPrice->Id()}), 3);
+  EXPECT_EQ(Int("select count(*) from FRMLTRPT P join FRMLTREE T on T.FRMLTREE_ID = "
+                "P.FRMLTREE_ID where T.FLD_ID = :0",
+                {byPrice->Id()}),
+            1);
+  const QString column = byPrice->Field();
+  ASSERT_TRUE(ColumnExists("DEALPROD", column));
+
+  // A deal with one line, in the deals window.
+  const int client = Int("select min(CLIENT_ID) from CLIENT");
+  const Variant product = Scalar("select min(PROD_ID) from PROD where PROD_PRICE > 0");
+  DataItem("Сделки")->trigger();
+  auto* data = qobject_cast<TMDIData*>(Form->Area()->currentSubWindow());
+  ASSERT_NE(data, nullptr);
+  {
+    ModalScript script;
+    script
+        .Then([&](QDialog& ADeal) {
+          Put(ADeal, "DEAL_NUM", QStringLiteral("26/300"));
+          Put(ADeal, "CLIENT_ID", client);
+          auto* book = ADeal.findChild<TWinDetBook*>();
+          ASSERT_NE(book, nullptr);
+          TWinTbl* grid = static_cast<TWinDetTbl*>(book->Items(0))->WinTbl.get();
+          ASSERT_EQ(grid->Obj(), lines);
+          Press(*grid, btAdd);
+          PressOk(ADeal);
+        })
+        .Then([&](QDialog& ALine) {
+          Put(ALine, "PROD_ID", product);
+          Put(ALine, "DEALPROD_SHIP", 3);
+          PressOk(ALine);
+        });
+    Press(*data->WinData->WinTbl, btAdd);
+  }
+  const Variant line = Scalar("select max(DEALPROD_ID) from DEALPROD");
+  const double price =
+      Scalar("select PROD_PRICE from PROD where PROD_ID = :0", {product}).toDouble();
+  EXPECT_EQ(Scalar("select PROD_ID from DEALPROD where DEALPROD_ID = :0", {line}), product);
+  EXPECT_NEAR(
+      Scalar("select " + column + " from DEALPROD where DEALPROD_ID = :0", {line}).toDouble(),
+      3 * price, 0.005);
 }
