@@ -11,6 +11,7 @@
 
 #include "db/fbclient.h"
 #include "db/tdb.h"
+#include "db/uihooks.h"
 #include "db/utils.h"
 #include "layouts/tbl.h"
 #include "meta/obj.h"
@@ -184,6 +185,7 @@ void TTblModel::SetTbl(TTbl* ATbl) {
     // Loaded once with the layout, so that a picker can fill a stored filter's values before
     // the grid opens.
     FFilterList->Load(*ATbl);
+    FFilterListDevMode = DevMode;
   } else {
     FFilterList->Clear();
   }
@@ -239,6 +241,11 @@ void TTblModel::Open(bool AWithParent) {
   FDeleteSQL->SetObj(obj);
   FDeleteSQL->AddFilter(FPKFilter.get());
   FIBSQLDelete->SetSql(FDeleteSQL->GetDeleteSQL());
+  // Developer mode skips the developers' filters: a switch since loading reloads them.
+  if (FFilterListDevMode != DevMode) {
+    FFilterList->Load(*FTbl);
+    FFilterListDevMode = DevMode;
+  }
   if (AWithParent) FSelectSQL->AddFilter(FParentFilter.get());
   for (TFilter* filter : *FFilterList) FSelectSQL->AddFilter(filter);
   if (FFilter->RootFilterTree) FSelectSQL->AddFilter(FFilter.get());

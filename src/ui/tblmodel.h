@@ -148,6 +148,7 @@ class TTblModel : public QAbstractTableModel {
   bool FActive = false;
   bool FBroken = false;  // a fetch failed: the error was shown once, no more fetching
   bool FCheckSupport = false;
+  bool FFilterListDevMode = false;  // developer mode when FFilterList was loaded
   int FSortColumn = -1;
   bool FSortDesc = false;
   bool FNotifying = false;  // a change is being notified: no fetch may start inside it
