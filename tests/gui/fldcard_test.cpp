@@ -187,6 +187,17 @@ TEST_F(FieldPages, TheNewFieldCardOffersWhatTheTypeAllowsAndItsPickersFilter) {
     Put(ACard, "DEP_ID_AGR", Variant::Null());
     EXPECT_EQ(ReadOnlyOnes(ACard, typed), "OBJ_ID_V FKRULE_ID_V FLD_SIZE FLD_ID_AGR FLD_ACC");
     EXPECT_EQ(panel.WinCtrlTreeAgrField->ObjId, Variant());
+    // A typed column name passes the identifier check before anything is written.
+    Put(ACard, "FLDTYPE_ID", type(ftString));
+    Put(ACard, "FLD_SIZE", 20);
+    Put(ACard, "FLD_FIELD", QStringLiteral("select"));
+    {
+      ModalScript refusal;
+      refusal.Then(ErrorBox(
+          "Имя \"SELECT\" — зарезервированное слово сервера базы данных. Выберите другое имя."));
+      PressOk(ACard);
+    }
+    EXPECT_TRUE(ACard.isVisible());
     Card(ACard).DropEdits();
   });
   // The links under the client, then the client's deals' stored two-decimal fields.
@@ -273,6 +284,17 @@ TEST_F(FieldPages, ALinkCardAddsTheChildsReferenceAndTheGridDeletesIt) {
       EXPECT_EQ(Control(ACard, "FLD_CAPT_V").Value(), Variant(client->Capt()));
       Put(ACard, "OBJ_ID_V", prod->Id());
       Put(ACard, "FLD_CAPT_V", QStringLiteral("Поставщик"));
+      // A column the child has already is refused before anything is written.
+      Put(ACard, "FLD_FIELD_V", QStringLiteral("prod_name"));
+      {
+        ModalScript refusal;
+        refusal.Then(
+            ErrorBox("Поле \"PROD_NAME\" уже есть в таблице \"PROD\". Выберите другое имя."));
+        PressOk(ACard);
+      }
+      EXPECT_TRUE(ACard.isVisible());
+      EXPECT_EQ(client->ChildList.Count(), links);
+      Put(ACard, "FLD_FIELD_V", Variant::Null());
       PressOk(ACard);
       EXPECT_FALSE(ACard.isVisible());
     });
