@@ -484,3 +484,30 @@ TEST_F(FieldPages, AFormulaFieldMadeInTheCardComputesOnANewRecord) {
       Scalar("select " + column + " from DEALPROD where DEALPROD_ID = :0", {line}).toDouble(),
       3 * price, 0.005);
 }
+
+// Outside an object's page ("Поля" in "Данные", developer mode) the field card learns its
+// object from its own object control.
+TEST_F(FieldPages, AFieldAddedFromTheDataMenuTakesItsObjectFromTheCard) {
+  Start("zuvard");
+  MenuItem("miDevMode")->trigger();
+  ASSERT_TRUE(DevMode);
+  ASSERT_NE(DataItem("Поля"), nullptr);
+  DataItem("Поля")->trigger();
+  auto* window = qobject_cast<TMDIData*>(Form->Area()->currentSubWindow());
+  ASSERT_NE(window, nullptr);
+  TObj* client = Obj("CLIENT");
+  ModalScript script;
+  script.Then([&](QDialog& ACard) {
+    TWinAtrFld& panel = FldPanel(ACard);
+    EXPECT_EQ(panel.CurrentObj(), nullptr);
+    EXPECT_EQ(panel.WinCtrlTreeFormula->Obj, nullptr);
+    EXPECT_EQ(panel.WinCtrlTreeAgrLink->ObjId, Variant());
+    Put(ACard, "OBJ_ID", client->Id());
+    EXPECT_EQ(panel.CurrentObj(), client);
+    EXPECT_EQ(panel.WinCtrlTreeFormula->Obj, client);
+    EXPECT_EQ(panel.WinCtrlTreeAgrLink->ObjId, Variant(client->Id()));
+    Card(ACard).DropEdits();
+  });
+  Press(*window->WinData->WinTbl, btAdd);
+  EXPECT_EQ(script.Pending(), 0);
+}
