@@ -76,8 +76,9 @@ void DropAgrTriggers(const QString& AField) {
     Exec(Format(QStringLiteral("drop trigger %s%s"), {AField, QString::fromLatin1(ending)}));
 }
 
+// On the write transaction when one runs, so that what it did counts.
 bool ColumnExists(const QString& ATable, const QString& AColumn) {
-  auto s = DB->CreateIBSQLC();
+  auto s = DB->InTransaction() ? DB->CreateIBSQLC() : DB->CreateIBSQLS();
   s->SetSql(
       QStringLiteral("select count(*) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = "
                      ":0 and RDB$FIELD_NAME = :1"));
@@ -232,6 +233,7 @@ void PostFld(TAtrFld& AAtr, const std::function<void()>& APostRow) {
   TObjLink* agrLink = nullptr;
   TFKRule rule = fkNone;
   bool grow = false, ruleChanged = false;
+  int nullability = 0;  // +1: the column becomes not null, -1: nullable
   if (isNew) {
     if (typeItem.Value().isNull())
       throw ECheckFldException::CreateAtrItem(QStringLiteral("Не указан тип поля."), &typeItem);
@@ -290,6 +292,10 @@ void PostFld(TAtrFld& AAtr, const std::function<void()>& APostRow) {
         Refuse(sizeItem, QStringLiteral("Размер поля нельзя уменьшить: было %d."), {fld->Size()});
       grow = size > fld->Size();
     }
+    TAtrItem& notNullItem = ItemOf(AAtr, "FLD_NOTNULL");
+    if (Changed(notNullItem) && AsBool(notNullItem.Value()) != fld->NotNull() &&
+        fld->FldType() != ftPK && ColumnExists(obj->Table(), fld->Field()))
+      nullability = AsBool(notNullItem.Value()) ? 1 : -1;
     if (fld->FldType() == ftFK && !fld->Virt() && Changed(ruleItem)) {
       rule = DB->CodeToFKRule(ruleItem.Value());
       DB->FKRuleToSQL(rule);
@@ -301,7 +307,7 @@ void PostFld(TAtrFld& AAtr, const std::function<void()>& APostRow) {
 
   const TFldType type = DB->CodeToFldType(typeItem.Value());
   const bool reference = isNew && type == ftFK && !virt;
-  if (isNew || grow || ruleChanged) {
+  if (isNew || grow || ruleChanged || nullability) {
     QStringList tables{obj->Table()};
     if (agrLink) tables << agrLink->ChildFld()->Obj()->Table();
     if (target) tables << target->Table();
@@ -345,6 +351,10 @@ void PostFld(TAtrFld& AAtr, const std::function<void()>& APostRow) {
       if (grow)
         Exec(Format(QStringLiteral("alter table %s alter %s type varchar(%d) character set UTF8"),
                     {obj->Table(), fld->Field(), AsInt(sizeItem.Value())}));
+      if (nullability)
+        Exec(Format(QStringLiteral("alter table %s alter %s %s not null"),
+                    {obj->Table(), fld->Field(),
+                     nullability > 0 ? QStringLiteral("set") : QStringLiteral("drop")}));
       if (ruleChanged) {
         Exec(QStringLiteral("update DEP set FKRULE_ID = :FKRULE_ID where FLD_ID = :FLD_ID"),
              {{"FKRULE_ID", DB->FKRuleToCode(rule)}, {"FLD_ID", fldId}});

@@ -409,6 +409,36 @@ TEST_F(FldConfig, AnExistingFieldChangesOnlyWhatItsColumnFollows) {
   // Case-insensitive as before.
   EXPECT_EQ(Int("select count(*) from CLIENT where CLIENT_CITY = :0", {longCity.toLower()}), 1);
 
+  // Required or not: the column's own constraint follows; a column that still holds empty
+  // values is refused by the engine and stays as it was.
+  auto notNull = [] {
+    return Int(
+        "select coalesce(RDB$NULL_FLAG, 0) from RDB$RELATION_FIELDS where "
+        "RDB$RELATION_NAME = 'CLIENT' and RDB$FIELD_NAME = 'CLIENT_CITY'");
+  };
+  ASSERT_EQ(notNull(), 0);
+  ExecWrite(
+      "update CLIENT set CLIENT_CITY = null where CLIENT_ID = (select max(CLIENT_ID) from "
+      "CLIENT)");
+  {
+    auto atr = EditFld(city);
+    atr->GetByField("FLD_NOTNULL")->SetValue(true);
+    EXPECT_ANY_THROW(PostFld(*atr));
+    EXPECT_EQ(notNull(), 0);
+    EXPECT_FALSE(city->NotNull());
+    ExecWrite("update CLIENT set CLIENT_CITY = 'Тверь' where CLIENT_CITY is null");
+    PostFld(*atr);
+  }
+  EXPECT_EQ(notNull(), 1);
+  EXPECT_TRUE(city->NotNull());
+  {
+    auto atr = EditFld(city);
+    atr->GetByField("FLD_NOTNULL")->SetValue(false);
+    PostFld(*atr);
+  }
+  EXPECT_EQ(notNull(), 0);
+  EXPECT_EQ(Int("select FLD_NOTNULL from FLD where FLD_ID = :0", {city->Id()}), 0);
+
   // The delete rule of a reference: its foreign key follows, the link in memory too.
   TFld* manager = client->GetFldByField("USR_ID");
   ASSERT_EQ(DeleteRule("FK_CLIENT_USR_ID"), "SET NULL");
@@ -689,6 +719,59 @@ TEST_F(FldConfig, FormulasAreStoredAndACycleIsRefused) {
   EXPECT_EQ(ErrorOf([&] { record.InitFormulas(nullptr); }), refused);
   EXPECT_TRUE(refused.startsWith("TAtr.InitFormulas: Формулы полей объекта"))
       << refused.toStdString();
+}
+
+// The grids keep system fields and links outside developer mode, before they ask.
+TEST_F(FldConfig, SystemFieldsAndLinksAreDeletedOnlyInDeveloperMode) {
+  TFld* key = Obj("CLIENT")->PKFld;
+  TFld* name = Obj("CLIENT")->GetFldByField("CLIENT_NAME");
+  TObjLink* lines = Obj("DEAL")->ChildList.GetByFld(Obj("DEALPROD")->GetFldByField("DEAL_ID"));
+  ASSERT_TRUE(lines);
+  ExecWrite(QString("update FLD set FLD_SYS = 1 where FLD_ID = %1").arg(key->Id()));
+  ExecWrite(QString("update DEP set DEP_SYS = 1 where DEP_ID = %1").arg(lines->Id()));
+  DB->ObjList->Load();
+  key = Obj("CLIENT")->PKFld;
+  name = Obj("CLIENT")->GetFldByField("CLIENT_NAME");
+  lines = Obj("DEAL")->ChildList.GetByFld(Obj("DEALPROD")->GetFldByField("DEAL_ID"));
+  ASSERT_TRUE(key->Sys());
+  ASSERT_FALSE(name->Sys());
+  for (const bool dev : {false, true}) {
+    DevModeScope scope(dev);
+    EXPECT_EQ(ErrorOf([&] { CheckDeleteFld(key); }),
+              dev ? "<no error>" : "Системное поле удалить нельзя.");
+    EXPECT_EQ(ErrorOf([&] { CheckDeleteFld(name); }), "<no error>");
+    EXPECT_EQ(ErrorOf([&] { CheckDeleteDep(lines); }),
+              dev ? "<no error>" : "Системную связь удалить нельзя.");
+  }
+}
+
+// A save that fails halfway, after the row and the column were made, takes all of it back;
+// the loaded catalogue is untouched and the same save goes through once the cause is gone.
+TEST_F(FldConfig, AFailedSaveLeavesNothingBehind) {
+  DevModeScope scope(true);
+  TObj* client = Obj("CLIENT");
+  TObj* prod = Obj("PROD");
+  // The foreign key is the last statement of the save.
+  ExecWrite(
+      "create table CLASH (CLASH_ID integer not null, constraint FK_CLIENT_FAV_PROD unique "
+      "(CLASH_ID))");
+  const int rows = CatalogueRows();
+  const int fields = client->FldList.Count();
+  const int links = prod->ChildList.Count();
+  auto atr = NewFld("CLIENT", Type(ftFK), "Любимый товар", Variant::Null());
+  atr->GetByField("OBJ_ID_V")->SetValue(prod->Id());
+  atr->GetByField("FLD_FIELD")->SetValue("FAV_PROD");
+  EXPECT_ANY_THROW(PostFld(*atr));
+  EXPECT_FALSE(DB->InTransaction());
+  EXPECT_EQ(CatalogueRows(), rows);
+  EXPECT_EQ(Column("CLIENT", "FAV_PROD"), 0);
+  EXPECT_EQ(client->FldList.Count(), fields);
+  EXPECT_EQ(prod->ChildList.Count(), links);
+
+  ExecWrite("drop table CLASH");
+  PostFld(*atr);
+  EXPECT_EQ(Constraint("FK_CLIENT_FAV_PROD"), 1);
+  EXPECT_EQ(client->GetFldByField("FAV_PROD")->FKObj(), prod);
 }
 
 }  // namespace
