@@ -185,10 +185,13 @@ void TWinAtrFld::SetRecId(int AValue) {
   const TFld* fld = DB->ObjList->GetFldById(AValue);
   SetCurrentObj(fld->Obj());
   // What the schema holds of the field is shown, not changed: its object, column, type,
-  // target and sums (its size may grow, its delete rule change).
-  for (const char* field : {"OBJ_ID", "FLD_FIELD", "FLDTYPE_ID", "OBJ_ID_V", "DEP_ID_AGR",
-                            "FLD_ID_AGR", "FLD_NOTNULL", "FLD_DEF0"})
+  // default, target and sums (its size may grow, its column become required or optional, its
+  // delete rule change).
+  for (const char* field :
+       {"OBJ_ID", "FLD_FIELD", "FLDTYPE_ID", "OBJ_ID_V", "DEP_ID_AGR", "FLD_ID_AGR", "FLD_DEF0"})
     SetReadOnly(Control(field), true);
+  // A key column is always required.
+  if (fld->FldType() == ftPK) SetReadOnly(Control("FLD_NOTNULL"), true);
   if (fld->FldType() == ftFK) SetReadOnly(Control("FLD_VIRT"), true);
   SetReadOnly(WinCtrlTreeFldSize, !Sized(fld->FldType()));
   SetReadOnly(WinCtrlTreeFKRule, fld->FldType() != ftFK || fld->Virt());

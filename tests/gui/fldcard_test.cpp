@@ -230,6 +230,7 @@ TEST_F(FieldPages, AnExistingFieldShowsItsStructureReadOnlyAndItsSizeOnlyGrows) 
         "R.RDB$FIELD_NAME = 'CLIENT_NAME'");
   };
   ASSERT_EQ(length(), size);
+  ASSERT_TRUE(name->NotNull());
   FocusObj(config, client->Id());
   Focus(*config.WinTblFld, name->Id());
   {
@@ -241,7 +242,7 @@ TEST_F(FieldPages, AnExistingFieldShowsItsStructureReadOnlyAndItsSizeOnlyGrows) 
                                      "DEP_ID_AGR", "FLD_ID_AGR", "FLD_NOTNULL", "FLD_DEF0",
                                      "FLD_ACC", "FLD_SIZE", "FLD_CAPT", "FLD_FRML_V"}),
                 "OBJ_ID FLD_FIELD FLDTYPE_ID OBJ_ID_V FKRULE_ID_V DEP_ID_AGR FLD_ID_AGR "
-                "FLD_NOTNULL FLD_DEF0 FLD_ACC");
+                "FLD_DEF0 FLD_ACC");
       // Smaller: refused on the card, which stays open.
       Put(ACard, "FLD_SIZE", size - 10);
       {
@@ -252,6 +253,7 @@ TEST_F(FieldPages, AnExistingFieldShowsItsStructureReadOnlyAndItsSizeOnlyGrows) 
       EXPECT_TRUE(ACard.isVisible());
       EXPECT_EQ(length(), size);
       Put(ACard, "FLD_SIZE", size + 20);
+      Put(ACard, "FLD_NOTNULL", false);
       PressOk(ACard);
       EXPECT_FALSE(ACard.isVisible());
     });
@@ -260,6 +262,11 @@ TEST_F(FieldPages, AnExistingFieldShowsItsStructureReadOnlyAndItsSizeOnlyGrows) 
   EXPECT_EQ(length(), size + 20);
   EXPECT_EQ(name->Size(), size + 20);
   EXPECT_EQ(Int("select FLD_SIZE from FLD where FLD_ID = :0", {name->Id()}), size + 20);
+  // The column became optional with the field.
+  EXPECT_FALSE(name->NotNull());
+  EXPECT_EQ(Int("select coalesce(RDB$NULL_FLAG, 0) from RDB$RELATION_FIELDS where "
+                "RDB$RELATION_NAME = 'CLIENT' and RDB$FIELD_NAME = 'CLIENT_NAME'"),
+            0);
 }
 
 // A link added on the object's page gives the child its reference column and foreign key; a
