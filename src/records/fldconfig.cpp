@@ -162,18 +162,6 @@ void CheckFormulaCycle(TFld* AFld, TAtrItem& AFormula) {
   if (!refusal.isEmpty()) throw ECheckFldException::CreateAtrItem(refusal, &AFormula);
 }
 
-QString ErrorMessage(const std::exception_ptr& AError) {
-  try {
-    std::rethrow_exception(AError);
-  } catch (const fb::Error& e) {
-    return DB->RefusalText(e);
-  } catch (const Exception& e) {
-    return e.Message();
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  }
-}
-
 // The sums of a new aggregate column over the records that exist: a transaction of its own,
 // since the engine does not let the one that made the column write into it.
 void RefreshAgrFld(const TFld& AFld) {
@@ -190,7 +178,7 @@ void RefreshAgrFld(const TFld& AFld) {
   } catch (...) {
     RaiseExceptionPosFmt(QStringLiteral("Поле \"%s\" создано, но его суммы в уже существующих "
                                         "записях не заполнены: %s"),
-                         {AFld.Capt(), ErrorMessage(std::current_exception())});
+                         {AFld.Capt(), TDB::ErrorMessage(std::current_exception())});
   }
 }
 
