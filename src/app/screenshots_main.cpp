@@ -2,8 +2,8 @@
 // of the login card, of the card of every demo object for a new and an existing record, of the
 // main window with data windows open, of the group commands, of the delete questions, of the
 // selection dialog, of the password dialog, of "О программе" and of the configurator with its
-// object card, as PNG files named after the window and the case. Renders offscreen when no
-// display is set.
+// object, field and link cards, as PNG files named after the window and the case. Renders offscreen
+// when no display is set.
 #include <QAction>
 #include <QDialog>
 #include <QDir>
@@ -20,6 +20,7 @@
 #include <QTextStream>
 #include <QTimer>
 #include <QTreeWidget>
+#include <functional>
 #include <vector>
 
 #include "app/mainform.h"
@@ -190,10 +191,43 @@ class TTour {
     });
     config->WinTblObj->btEditClick();
     SetModalRunner({});
+    // The field card of a summing field (or of the first field), a new field's card and the
+    // card of the first link under the object.
+    const QString table = AObj->Table().toLower();
+    Variant fld = config->WinTblFld->Model->RecIdAt(0);
+    for (const TFld* f : AObj->FldList)
+      if (f->AgrObjLink()) fld = f->Id();
+    config->pc->setCurrentIndex(0);
+    config->WinTblFld->SetRecId(fld);
+    CardOver(AForm, QStringLiteral("config-card-fld-%1").arg(table),
+             [&] { config->WinTblFld->btEditClick(); });
+    CardOver(AForm, QStringLiteral("config-card-fld-%1-new").arg(table),
+             [&] { config->WinTblFld->Add(); });
+    config->pc->setCurrentIndex(1);
+    if (config->WinTblDepChildObj->Count() > 0) {
+      config->WinTblDepChildObj->SetRecId(config->WinTblDepChildObj->Model->RecIdAt(0));
+      CardOver(AForm, QStringLiteral("config-card-dep-%1").arg(table),
+               [&] { config->WinTblDepChildObj->btEditClick(); });
+    }
     QPointer<TMDIConfig> closed(config);
     config->close();
     // The list lets the window go once it is destroyed, on a later turn of the loop.
     while (closed) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  // The card AOpen shows, over AWindow; closed again without saving.
+  void CardOver(QWidget& AWindow, const QString& AName, const std::function<void()>& AOpen) {
+    SetModalRunner([&](QDialog& ADialog) {
+      ADialog.show();
+      SaveOver(AWindow, ADialog, AName);
+      if (auto* card = qobject_cast<TWinCard*>(&ADialog))
+        card->DropEdits();
+      else
+        ADialog.reject();
+      return ADialog.result();
+    });
+    AOpen();
+    SetModalRunner({});
   }
 
   // The group commands of a data window's tree: the input card of adding and of renaming a

@@ -48,17 +48,6 @@ TObjLink* DepLink(TObj* ADep, const char* AField) {
 
 }  // namespace
 
-void TWinTblDepParent::AfterInit() {
-  TWinTbl::AfterInit();
-  // The layout's link is the one by DEP.FLD_ID; the rows wanted are those whose field belongs
-  // to the object, so the filter goes one step further, to the field's OBJ_ID.
-  TFld* fldId = Obj()->GetFldByField(QStringLiteral("FLD_ID"));
-  TFilterTree& node = *Model->ParentFilter().RootFilterTree;
-  node.SetFld(fldId->FKObj()->GetFldByField(QStringLiteral("OBJ_ID")));
-  node.Path.Clear();
-  node.Path.Add(fldId);
-}
-
 TMDIConfig::TMDIConfig(QMdiArea* AOwner) : TMDI(AOwner) {
   setWindowTitle(QStringLiteral("Конфигуратор"));
   TObj* obj = CatalogueObj("OBJ");
@@ -97,14 +86,17 @@ TMDIConfig::TMDIConfig(QMdiArea* AOwner) : TMDI(AOwner) {
   // Fields.
   TObjLink* fldLink = ChildLink(obj, "FLD");
   QWidget* page = AddPage(fldLink, false, "tsFld");
-  WinTblFld = AddGrid(page, fldLink, QStringLiteral("Fld"), "WinTblFld");
+  WinTblFld = AddGrid<TWinTblFld>(page, fldLink, QStringLiteral("Fld"), "WinTblFld");
+  WinTblFld->OnChangeData = [this](TWinTbl*) { FldDataChanged(); };
   page->layout()->addWidget(WinTblFld);
 
   // Links in which the object is the parent, with the layouts of the link's rows.
   TObjLink* childLink = DepLink(dep, "OBJ_ID");
   page = AddPage(childLink, true, "tsChildLink");
-  WinTblDepChildObj = AddGrid(page, childLink, QStringLiteral("ChildLink"), "WinTblDepChildObj");
+  WinTblDepChildObj =
+      AddGrid<TWinTblDepChild>(page, childLink, QStringLiteral("ChildLink"), "WinTblDepChildObj");
   WinTblDepChildObj->OnChangeFocus = [this] { ChildLinkFocusChanged(); };
+  WinTblDepChildObj->OnChangeData = [this](TWinTbl*) { ChildLinkDataChanged(); };
   WinTblChildTbl = AddGrid(page, ChildLink(dep, "TBL"), QStringLiteral("Tbl"), "WinTblChildTbl");
   TblTreeChild = Pane("TblTreeChild");
   Split(page, {{WinTblDepChildObj, 150}, {WinTblChildTbl, 100}, {TblTreeChild, 0}});
@@ -177,9 +169,10 @@ QWidget* TMDIConfig::AddPage(TObjLink* ALink, bool ALinkCapt, const char* AName)
   return page;
 }
 
-TWinTbl* TMDIConfig::AddGrid(QWidget* APage, TObjLink* ALink, const QString& ATblSId,
-                             const char* AName) {
-  auto* grid = new TWinTbl(this, APage);
+template <class TGrid>
+TGrid* TMDIConfig::AddGrid(QWidget* APage, TObjLink* ALink, const QString& ATblSId,
+                           const char* AName) {
+  auto* grid = new TGrid(this, APage);
   grid->setObjectName(QString::fromLatin1(AName));
   grid->InitBySId(nullptr, ALink, ATblSId);
   return grid;
@@ -238,4 +231,24 @@ void TMDIConfig::ChildLinkFocusChanged() {
   if (id.isNull()) return;
   WinTblChildTbl->SetParentId(id);
   WinTblChildTbl->Open();
+}
+
+void TMDIConfig::Reopen(TWinTbl* AGrid) {
+  const Variant id = WinTblObj->RecId();
+  if (id.isNull() || !AGrid->Model->Active()) return;
+  const Variant focused = AGrid->RecId();
+  AGrid->Close();
+  AGrid->SetParentId(id);
+  AGrid->Open();
+  if (!focused.isNull()) AGrid->SetRecId(focused);
+}
+
+void TMDIConfig::FldDataChanged() {
+  Reopen(WinTblParent);
+  Reopen(WinTblDepChildObj);
+}
+
+void TMDIConfig::ChildLinkDataChanged() {
+  Reopen(WinTblFld);
+  Reopen(WinTblParent);
 }

@@ -2,9 +2,9 @@
 
 #include <functional>
 
-#include "ui/wintbl.h"
-
+#include "config/wintblfld.h"
 #include "ui/mdi.h"
+#include "ui/wintbl.h"
 
 class QSplitter;
 class QTabWidget;
@@ -14,24 +14,10 @@ class TObjLink;
 class TWinTbl;
 class TWinTblObj;
 
-// The thin grid classes of the configurator's pages; the field and link grids get their own
-// behaviour with the field and link cards.
-using TWinTblFld = TWinTbl;
-using TWinTblDepChild = TWinTbl;
+// The grids of the configurator's pages without behaviour of their own.
 using TWinTblTbl = TWinTbl;
 using TWinTblCard = TWinTbl;
 using TWinTblDetBook = TWinTbl;
-
-// The links in which an object is the child: the link rows whose reference field belongs to
-// the object (ParentId), read through the field's object column.
-class TWinTblDepParent : public TWinTbl {
-  Q_OBJECT
- public:
-  using TWinTbl::TWinTbl;
-
- protected:
-  void AfterInit() override;
-};
 
 // The configurator: the objects on the left; for the focused object its fields, child and
 // parent links, cards, table layouts and detail books on six pages to the right.
@@ -68,7 +54,8 @@ class TMDIConfig : public TMDI {
   // object's plural, or the link's caption when it has one and ALinkCapt is set.
   QWidget* AddPage(TObjLink* ALink, bool ALinkCapt, const char* AName);
   // A grid of the rows of ALink initialised with layout ATblSId on APage.
-  TWinTbl* AddGrid(QWidget* APage, TObjLink* ALink, const QString& ATblSId, const char* AName);
+  template <class TGrid = TWinTbl>
+  TGrid* AddGrid(QWidget* APage, TObjLink* ALink, const QString& ATblSId, const char* AName);
   // An upper grid of AHeight, a splitter and what fills the rest of APage.
   QSplitter* Split(QWidget* APage, const std::vector<std::pair<QWidget*, int>>& AParts);
   QWidget* Pane(const char* AName);
@@ -76,4 +63,10 @@ class TMDIConfig : public TMDI {
   void ObjFocusChanged();
   void ObjDataChanged(TWinTbl* ASender);
   void ChildLinkFocusChanged();
+  // A field or a link was added, changed or deleted: a reference field is a link in which the
+  // object is the child, a link's reference field may be one of the object's own.
+  void FldDataChanged();
+  void ChildLinkDataChanged();
+  // Reopens AGrid on the focused object, keeping its focused row when it is still listed.
+  void Reopen(TWinTbl* AGrid);
 };

@@ -11,6 +11,7 @@
 
 #include "db/fbclient.h"
 #include "db/tdb.h"
+#include "db/uihooks.h"
 #include "db/utils.h"
 #include "layouts/tbl.h"
 #include "meta/obj.h"
@@ -181,6 +182,12 @@ void TTblModel::SetTbl(TTbl* ATbl) {
   if (ATbl) {
     FPKFilter->RootFilterTree->SetFld(ATbl->GetObj()->PKFld);
     if (ATbl->ObjLink()) FParentFilter->RootFilterTree->SetFld(ATbl->ObjLink()->ChildFld());
+    // Loaded once with the layout, so that a picker can fill a stored filter's values before
+    // the grid opens.
+    FFilterList->Load(*ATbl);
+    FFilterListDevMode = DevMode;
+  } else {
+    FFilterList->Clear();
   }
   endResetModel();
 }
@@ -234,7 +241,11 @@ void TTblModel::Open(bool AWithParent) {
   FDeleteSQL->SetObj(obj);
   FDeleteSQL->AddFilter(FPKFilter.get());
   FIBSQLDelete->SetSql(FDeleteSQL->GetDeleteSQL());
-  FFilterList->Load(*FTbl);
+  // Developer mode skips the developers' filters: a switch since loading reloads them.
+  if (FFilterListDevMode != DevMode) {
+    FFilterList->Load(*FTbl);
+    FFilterListDevMode = DevMode;
+  }
   if (AWithParent) FSelectSQL->AddFilter(FParentFilter.get());
   for (TFilter* filter : *FFilterList) FSelectSQL->AddFilter(filter);
   if (FFilter->RootFilterTree) FSelectSQL->AddFilter(FFilter.get());

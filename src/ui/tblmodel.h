@@ -50,7 +50,8 @@ class TTblModel : public QAbstractTableModel {
   ~TTblModel() override;
 
   // The layout whose leaves become the columns (the caller keeps it); the key filter gets the
-  // object's key, the parent filter the link's child field when the layout belongs to a link.
+  // object's key, the parent filter the link's child field when the layout belongs to a link;
+  // the layout's always-on filters are loaded (FilterList), Open applies them as they are.
   void SetTbl(TTbl* ATbl);
   TTbl* Tbl() const { return FTbl; }
   const std::vector<TTblTree*>& Columns() const { return FColumns; }
@@ -147,6 +148,7 @@ class TTblModel : public QAbstractTableModel {
   bool FActive = false;
   bool FBroken = false;  // a fetch failed: the error was shown once, no more fetching
   bool FCheckSupport = false;
+  bool FFilterListDevMode = false;  // developer mode when FFilterList was loaded
   int FSortColumn = -1;
   bool FSortDesc = false;
   bool FNotifying = false;  // a change is being notified: no fetch may start inside it

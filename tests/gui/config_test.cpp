@@ -5,6 +5,7 @@
 #include <QSplitter>
 #include <QTest>
 
+#include "config/wincardfld.h"
 #include "config/winobjtempl.h"
 #include "configtest.h"
 #include "support/expect.h"
@@ -109,12 +110,12 @@ TEST_F(ConfigWindow, CatalogueRowsThatMakeTheSchemaOpenOnlyInTheirOwnCards) {
   const QString before = rows();
   const int tables = Int("select count(*) from RDB$RELATIONS");
 
-  // "Поля" from "Данные": its rows are neither opened in the plain card nor deleted by the
-  // plain grid; "Объекты" open in the object card, and the plain grid does not delete them.
+  // "Поля" and "Объекты" from "Данные" open in their own cards, and the plain grid does not
+  // delete them.
   struct Case {
     const char* Item;
     std::vector<TBtnType> Refused;
-  } cases[] = {{"Поля", {btEdit, btAdd, btDel}}, {"Объекты", {btDel}}};
+  } cases[] = {{"Поля", {btDel}}, {"Объекты", {btDel}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Item);
     ASSERT_NE(DataItem(c.Item), nullptr);
@@ -152,6 +153,12 @@ TEST_F(ConfigWindow, CatalogueRowsThatMakeTheSchemaOpenOnlyInTheirOwnCards) {
   }
   EXPECT_NE(qobject_cast<TWinCardObj*>(
                 CreateWinCard(Form.get(), Form.get(), DB->ObjList->GetObjByTable("OBJ")).get()),
+            nullptr);
+  EXPECT_NE(qobject_cast<TWinCardFld*>(
+                CreateWinCard(Form.get(), Form.get(), DB->ObjList->GetObjByTable("FLD")).get()),
+            nullptr);
+  EXPECT_NE(qobject_cast<TWinCardDepChild*>(
+                CreateWinCard(Form.get(), Form.get(), DB->ObjList->GetObjByTable("DEP")).get()),
             nullptr);
 }
 
