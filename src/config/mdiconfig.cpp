@@ -211,9 +211,9 @@ QWidget* TMDIConfig::Pane(const char* AName) {
 void TMDIConfig::ObjFocusChanged() {
   if (FRestoring) return;
   const Variant id = WinTblObj->RecId();
-  AskSave({[this] { TblTree->AskSave(); }, [this] { TblTreeChild->AskSave(); },
-           [this] { WinDetCheckList->AskSave(); }},
-          WinTblObj, FObjId);
+  // The link's layout designer stays bound to its layout: it follows its own grids.
+  AskSave({[this] { TblTree->AskSave(); }, [this] { WinDetCheckList->AskSave(); }}, WinTblObj,
+          FObjId);
   FObjId = id;
   TWinTbl* const bound[] = {WinTblFld,  WinTblDepChildObj, WinTblParent,
                             WinTblCard, WinTblTbl,         WinTblDetBook};
