@@ -181,6 +181,9 @@ class TTour {
       QApplication::processEvents();
       TWinTbl* grid = grids[i];
       if (grid->Count() > 0) grid->SetRecId(grid->Model->RecIdAt(0));
+      // A link's own layout in its designer.
+      if (grid == config->WinTblDepChildObj && config->WinTblChildTbl->Count() > 0)
+        config->WinTblChildTbl->SetRecId(config->WinTblChildTbl->Model->RecIdAt(0));
       Save(AForm, QStringLiteral("config-%1-page%2").arg(AObj->Table().toLower()).arg(i + 1));
     }
     SetModalRunner([&](QDialog& ADialog) {

@@ -1,5 +1,6 @@
 #include "config/mdiconfig.h"
 
+#include <QCloseEvent>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSplitter>
@@ -14,6 +15,7 @@
 #include "meta/obj.h"
 #include "meta/objlist.h"
 #include "sql/filter.h"
+#include "ui/application.h"
 #include "ui/tblmodel.h"
 #include "ui/winbtns.h"
 #include "ui/wintbl.h"
@@ -98,7 +100,9 @@ TMDIConfig::TMDIConfig(QMdiArea* AOwner) : TMDI(AOwner) {
   WinTblDepChildObj->OnChangeFocus = [this] { ChildLinkFocusChanged(); };
   WinTblDepChildObj->OnChangeData = [this](TWinTbl*) { ChildLinkDataChanged(); };
   WinTblChildTbl = AddGrid(page, ChildLink(dep, "TBL"), QStringLiteral("Tbl"), "WinTblChildTbl");
-  TblTreeChild = Pane("TblTreeChild");
+  WinTblChildTbl->OnChangeFocus = [this] { ChildTblFocusChanged(); };
+  TblTreeChild = new TWinTreeTbl(this, page);
+  TblTreeChild->setObjectName(QStringLiteral("TblTreeChild"));
   Split(page, {{WinTblDepChildObj, 150}, {WinTblChildTbl, 100}, {TblTreeChild, 0}});
 
   // Links in which the object is the child: shown, never edited here.
@@ -125,14 +129,17 @@ TMDIConfig::TMDIConfig(QMdiArea* AOwner) : TMDI(AOwner) {
   TObjLink* tblLink = ChildLink(obj, "TBL");
   page = AddPage(tblLink, false, "tsTbl");
   WinTblTbl = AddGrid(page, tblLink, QStringLiteral("Tbl"), "WinTblTbl");
-  TblTree = Pane("TblTree");
+  WinTblTbl->OnChangeFocus = [this] { TblFocusChanged(); };
+  TblTree = new TWinTreeTbl(this, page);
+  TblTree->setObjectName(QStringLiteral("TblTree"));
   Split(page, {{WinTblTbl, 100}, {TblTree, 0}});
 
   // Detail books with the checklist of the detail links.
   TObjLink* detLink = ChildLink(obj, "DETBOOK");
   page = AddPage(detLink, false, "tsDetBook");
   WinTblDetBook = AddGrid(page, detLink, QStringLiteral("DetBook"), "WinTblDetBook");
-  WinDetCheckList = Pane("WinDetCheckList");
+  WinTblDetBook->OnChangeFocus = [this] { DetBookFocusChanged(); };
+  WinDetCheckList = new TWinDetCheckList(this, page);
   Split(page, {{WinTblDetBook, 100}, {WinDetCheckList, 0}});
 
   resize(900, 560);
@@ -202,22 +209,38 @@ QWidget* TMDIConfig::Pane(const char* AName) {
 }
 
 void TMDIConfig::ObjFocusChanged() {
+  if (FRestoring) return;
   const Variant id = WinTblObj->RecId();
+  // The link's layout designer stays bound to its layout: it follows its own grids.
+  AskSave({[this] { TblTree->AskSave(); }, [this] { WinDetCheckList->AskSave(); }}, WinTblObj,
+          FObjId);
+  FObjId = id;
   TWinTbl* const bound[] = {WinTblFld,  WinTblDepChildObj, WinTblParent,
                             WinTblCard, WinTblTbl,         WinTblDetBook};
   if (id.isNull()) {
     for (TWinTbl* grid : bound) grid->Close();
+    TblTree->Init(nullptr);
+    TblTree->SetTblId(Variant::Null());
+    WinDetCheckList->SetObj(nullptr);
+    WinDetCheckList->SetDetBookId(Variant::Null());
     return;
   }
   for (TWinTbl* grid : bound) {
     grid->Close();
     grid->SetParentId(id);
     grid->Open();
+    if (grid == WinTblTbl) {
+      TblTree->Init(WinTblObj->CurrentObj);
+      TblTree->SetTblId(Variant::Null());
+    }
   }
+  WinDetCheckList->SetObj(WinTblObj->CurrentObj);
+  WinDetCheckList->SetDetBookId(Variant::Null());
 }
 
 void TMDIConfig::ObjDataChanged(TWinTbl* ASender) {
   if (OnObjChangeData) OnObjChangeData(ASender);
+  RefreshTblTree();
   WinTblFld->Close();
   if (!WinTblObj->RecId().isNull()) {
     WinTblFld->SetParentId(WinTblObj->RecId());
@@ -226,11 +249,77 @@ void TMDIConfig::ObjDataChanged(TWinTbl* ASender) {
 }
 
 void TMDIConfig::ChildLinkFocusChanged() {
+  if (FRestoring) return;
   const Variant id = WinTblDepChildObj->RecId();
+  AskSave({[this] { TblTreeChild->AskSave(); }}, WinTblDepChildObj, FChildLinkId);
+  FChildLinkId = id;
   WinTblChildTbl->Close();
-  if (id.isNull()) return;
-  WinTblChildTbl->SetParentId(id);
-  WinTblChildTbl->Open();
+  if (id.isNull()) {
+    TblTreeChild->Init(nullptr);
+  } else {
+    TObjLink* link =
+        WinTblObj->CurrentObj ? WinTblObj->CurrentObj->ChildList.GetById(VarAsInt(id)) : nullptr;
+    TblTreeChild->Init(link ? link->ChildFld()->Obj() : nullptr);
+    WinTblChildTbl->SetParentId(id);
+    WinTblChildTbl->Open();
+  }
+  TblTreeChild->SetTblId(Variant::Null());
+}
+
+void TMDIConfig::ChildTblFocusChanged() {
+  if (FRestoring) return;
+  AskSave({[this] { TblTreeChild->AskSave(); }}, WinTblChildTbl, TblTreeChild->TblId());
+  TblTreeChild->SetTblId(WinTblChildTbl->RecId());
+}
+
+void TMDIConfig::TblFocusChanged() {
+  if (FRestoring) return;
+  AskSave({[this] { TblTree->AskSave(); }}, WinTblTbl, TblTree->TblId());
+  TblTree->SetTblId(WinTblTbl->RecId());
+}
+
+void TMDIConfig::DetBookFocusChanged() {
+  if (FRestoring) return;
+  AskSave({[this] { WinDetCheckList->AskSave(); }}, WinTblDetBook, WinDetCheckList->DetBookId());
+  WinDetCheckList->SetDetBookId(WinTblDetBook->RecId());
+}
+
+void TMDIConfig::AskSave(std::initializer_list<std::function<void()>> ADesigners, TWinTbl* AGrid,
+                         const Variant& ARow) {
+  try {
+    for (const auto& ask : ADesigners) ask();
+  } catch (...) {
+    FRestoring = true;
+    try {
+      AGrid->SetRecId(ARow);
+    } catch (...) {
+      FRestoring = false;
+      throw;
+    }
+    FRestoring = false;
+    throw;
+  }
+}
+
+void TMDIConfig::RefreshTblTree() {
+  AskSave({[this] { TblTree->AskSave(); }}, WinTblTbl, TblTree->TblId());
+  TblTree->Init(WinTblObj->CurrentObj);
+  TblTree->SetTblId(TblTree->TblId());
+}
+
+void TMDIConfig::closeEvent(QCloseEvent* AEvent) {
+  bool asked = false;
+  Guarded([this, &asked] {
+    TblTree->AskSave();
+    TblTreeChild->AskSave();
+    WinDetCheckList->AskSave();
+    asked = true;
+  })();
+  if (!asked) {
+    AEvent->ignore();
+    return;
+  }
+  TMDI::closeEvent(AEvent);
 }
 
 void TMDIConfig::Reopen(TWinTbl* AGrid) {
@@ -244,11 +333,15 @@ void TMDIConfig::Reopen(TWinTbl* AGrid) {
 }
 
 void TMDIConfig::FldDataChanged() {
+  RefreshTblTree();
   Reopen(WinTblParent);
   Reopen(WinTblDepChildObj);
 }
 
 void TMDIConfig::ChildLinkDataChanged() {
+  AskSave({[this] { WinDetCheckList->AskSave(); }}, WinTblDetBook, WinDetCheckList->DetBookId());
+  WinDetCheckList->SetObj(WinTblObj->CurrentObj);
+  WinDetCheckList->SetDetBookId(WinDetCheckList->DetBookId());
   Reopen(WinTblFld);
   Reopen(WinTblParent);
 }

@@ -2,7 +2,9 @@
 
 #include <functional>
 
+#include "config/windetchecklist.h"
 #include "config/wintblfld.h"
+#include "config/wintreetbl.h"
 #include "ui/mdi.h"
 #include "ui/wintbl.h"
 
@@ -31,23 +33,24 @@ class TMDIConfig : public TMDI {
   TWinTblFld* WinTblFld = nullptr;
   TWinTblDepChild* WinTblDepChildObj = nullptr;
   TWinTblTbl* WinTblChildTbl = nullptr;
-  // The layout designer of the focused link's layout (comes with the layout designer).
-  QWidget* TblTreeChild = nullptr;
+  TWinTreeTbl* TblTreeChild = nullptr;
   TWinTblDepParent* WinTblParent = nullptr;
   TWinTblCard* WinTblCard = nullptr;
   // The card designer (comes with the card designer).
   QWidget* WinCardConf = nullptr;
   TWinTblTbl* WinTblTbl = nullptr;
-  // The layout designer of the focused layout.
-  QWidget* TblTree = nullptr;
+  TWinTreeTbl* TblTree = nullptr;
   TWinTblDetBook* WinTblDetBook = nullptr;
-  // The checklist of the detail links.
-  QWidget* WinDetCheckList = nullptr;
+  TWinDetCheckList* WinDetCheckList = nullptr;
   // The object grid reported a change of the catalogue.
   std::function<void(QObject* ASender)> OnObjChangeData;
 
   QTabWidget* pcObj = nullptr;
   QTabWidget* pc = nullptr;
+
+ protected:
+  // Unsaved designer work is asked about before the window closes; a failed save keeps it open.
+  void closeEvent(QCloseEvent* AEvent) override;
 
  private:
   // A page of the right-hand page control for the rows of ALink; its caption is the child
@@ -67,6 +70,22 @@ class TMDIConfig : public TMDI {
   // object is the child, a link's reference field may be one of the object's own.
   void FldDataChanged();
   void ChildLinkDataChanged();
+  void ChildTblFocusChanged();
+  void TblFocusChanged();
+  void DetBookFocusChanged();
+  // Asks each designer of ADesigners about its unsaved work before they are rebound. When a
+  // save fails, AGrid's focus goes back to ARow, where the designer's work still belongs, and
+  // the error travels on.
+  void AskSave(std::initializer_list<std::function<void()>> ADesigners, TWinTbl* AGrid,
+               const Variant& ARow);
+  // The layout designer follows a change of the object's fields.
+  void RefreshTblTree();
+  // Set while a failed save puts a grid's focus back: that is no rebind.
+  bool FRestoring = false;
+  // The rows the designers were last bound through.
+  Variant FObjId = Variant::Null();
+  Variant FChildLinkId = Variant::Null();
+
   // Reopens AGrid on the focused object, keeping its focused row when it is still listed.
   void Reopen(TWinTbl* AGrid);
 };

@@ -66,7 +66,7 @@ void TWinTreeObj::AddFields(TObj* AObj, QTreeWidgetItem* AParentNode, TFldList& 
     TObjLink* link = AObj->ParentList.GetByFld(fld);
     const bool inPath = link && APath.IndexOf(fld) >= 0;
     node->setData(0, kInPathRole, inPath);
-    node->setText(0, inPath ? fld->Capt() + QLatin1Char('*') : fld->Capt());
+    node->setText(0, inPath ? fld->Capt() + BreakSuffix : fld->Capt());
     node->setToolTip(0, APath.TextPath() + fld->Capt());
     if (!link || inPath || !link->ParentObj()) continue;
     // The catalogue's references reach far: a level is built when it is first opened.

@@ -11,7 +11,7 @@ class TWinBotBtns;
 
 // The fields an object can reach: its own fields and, under each reference field, the fields
 // of the referenced object, recursively. A reference that already occurs in a node's path is
-// shown with "*" and not followed again, so the tree stays finite. A reference's fields are
+// shown with BreakSuffix and not followed again, so the tree stays finite. A reference's fields are
 // built when the reference is first expanded.
 class TWinTreeObj : public QWidget {
   Q_OBJECT
@@ -40,6 +40,8 @@ class TWinTreeObj : public QWidget {
 
   QWidget* Owner;
   QTreeWidget* vt;
+  // Follows the caption of a reference that already occurs in the node's path.
+  QString BreakSuffix = QStringLiteral("*");
 
  private:
   void AddFields(TObj* AObj, QTreeWidgetItem* AParentNode, TFldList& APath);
