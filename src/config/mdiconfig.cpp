@@ -1,5 +1,6 @@
 #include "config/mdiconfig.h"
 
+#include <QCloseEvent>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSplitter>
@@ -7,6 +8,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "config/wincardconf.h"
 #include "config/wintblobj.h"
 #include "db/errors.h"
 #include "db/tdb.h"
@@ -14,6 +16,7 @@
 #include "meta/obj.h"
 #include "meta/objlist.h"
 #include "sql/filter.h"
+#include "ui/application.h"
 #include "ui/tblmodel.h"
 #include "ui/winbtns.h"
 #include "ui/wintbl.h"
@@ -118,8 +121,9 @@ TMDIConfig::TMDIConfig(QMdiArea* AOwner) : TMDI(AOwner) {
   TObjLink* cardLink = ChildLink(obj, "CARD");
   page = AddPage(cardLink, false, "tsCard");
   WinTblCard = AddGrid(page, cardLink, QStringLiteral("Card"), "WinTblCard");
-  WinCardConf = Pane("WinCardConf");
-  Split(page, {{WinTblCard, 100}, {WinCardConf, 0}});
+  WinTblCard->OnChangeFocus = [this] { CardFocusChanged(); };
+  WinCardConf = new TWinCardConf(this, page);
+  Split(page, {{WinTblCard, 100}, {WinCardConf->Panel, 0}});
 
   // Table layouts with the layout designer.
   TObjLink* tblLink = ChildLink(obj, "TBL");
@@ -149,11 +153,12 @@ TMDIConfig::TMDIConfig(QMdiArea* AOwner) : TMDI(AOwner) {
 
 TMDIConfig::~TMDIConfig() {
   WinTblObj->Close();
+  delete WinCardConf;
   // The grids point into the catalogue and into the panes next to them: they go in the order
   // the panes depend on each other, before Qt frees what is left.
   for (QWidget* w : std::initializer_list<QWidget*>{
            WinDetCheckList, WinTblDetBook, TblTreeChild, WinTblChildTbl, WinTblParent,
-           WinTblDepChildObj, WinCardConf, WinTblCard, TblTree, WinTblTbl, WinTblFld, WinTblObj})
+           WinTblDepChildObj, WinTblCard, TblTree, WinTblTbl, WinTblFld, WinTblObj})
     delete w;
 }
 
@@ -218,6 +223,8 @@ void TMDIConfig::ObjFocusChanged() {
 
 void TMDIConfig::ObjDataChanged(TWinTbl* ASender) {
   if (OnObjChangeData) OnObjChangeData(ASender);
+  // A changed object may have changed its fields: the card is shown anew.
+  WinCardConf->SetCardId(WinTblCard->RecId());
   WinTblFld->Close();
   if (!WinTblObj->RecId().isNull()) {
     WinTblFld->SetParentId(WinTblObj->RecId());
@@ -233,6 +240,36 @@ void TMDIConfig::ChildLinkFocusChanged() {
   WinTblChildTbl->Open();
 }
 
+void TMDIConfig::CardFocusChanged() {
+  if (FKeepCard) return;
+  try {
+    WinCardConf->SetCardId(WinTblCard->RecId());
+  } catch (...) {
+    // The unsaved card stays in the designer: its row is focused again.
+    FKeepCard = true;
+    try {
+      WinTblCard->SetRecId(WinCardConf->CardId());
+    } catch (...) {
+      FKeepCard = false;
+      throw;
+    }
+    FKeepCard = false;
+    throw;
+  }
+}
+
+void TMDIConfig::closeEvent(QCloseEvent* AEvent) {
+  try {
+    WinCardConf->AskSave();
+  } catch (...) {
+    // A failed save keeps the window and the work.
+    AEvent->ignore();
+    HandleException(std::current_exception());
+    return;
+  }
+  TMDI::closeEvent(AEvent);
+}
+
 void TMDIConfig::Reopen(TWinTbl* AGrid) {
   const Variant id = WinTblObj->RecId();
   if (id.isNull() || !AGrid->Model->Active()) return;
@@ -244,6 +281,8 @@ void TMDIConfig::Reopen(TWinTbl* AGrid) {
 }
 
 void TMDIConfig::FldDataChanged() {
+  // A new field is offered on the card at once.
+  WinCardConf->SetCardId(WinTblCard->RecId());
   Reopen(WinTblParent);
   Reopen(WinTblDepChildObj);
 }

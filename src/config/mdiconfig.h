@@ -13,6 +13,7 @@ class TObj;
 class TObjLink;
 class TWinTbl;
 class TWinTblObj;
+class TWinCardConf;
 
 // The grids of the configurator's pages without behaviour of their own.
 using TWinTblTbl = TWinTbl;
@@ -35,8 +36,8 @@ class TMDIConfig : public TMDI {
   QWidget* TblTreeChild = nullptr;
   TWinTblDepParent* WinTblParent = nullptr;
   TWinTblCard* WinTblCard = nullptr;
-  // The card designer (comes with the card designer).
-  QWidget* WinCardConf = nullptr;
+  // The card designer of the focused card.
+  TWinCardConf* WinCardConf = nullptr;
   TWinTblTbl* WinTblTbl = nullptr;
   // The layout designer of the focused layout.
   QWidget* TblTree = nullptr;
@@ -67,6 +68,10 @@ class TMDIConfig : public TMDI {
   // object is the child, a link's reference field may be one of the object's own.
   void FldDataChanged();
   void ChildLinkDataChanged();
+  void CardFocusChanged();
+  void closeEvent(QCloseEvent* AEvent) override;
+  // Set while the card grid is put back on the card whose save failed.
+  bool FKeepCard = false;
   // Reopens AGrid on the focused object, keeping its focused row when it is still listed.
   void Reopen(TWinTbl* AGrid);
 };
