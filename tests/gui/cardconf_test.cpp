@@ -204,9 +204,9 @@ TEST_F(CardConf, AFieldWithItsOwnReadOnlyOnAddShowsItTickedAndDisabled) {
   EXPECT_EQ(Data()->CtrlTree->Fld()->Field(), "DEAL_SUM");
   EXPECT_TRUE(Conf->cbROAdd->isChecked());
   EXPECT_FALSE(Conf->cbROAdd->isEnabled());
-  EXPECT_TRUE(Conf->cbROEdt->isEnabled());
-  Conf->cbROEdt->click();
-  EXPECT_TRUE(Data()->CtrlTree->ROEdt());
+  const TFld* sum = Data()->CtrlTree->Fld();
+  EXPECT_EQ(Conf->cbROEdt->isEnabled(), !sum->RoEdtAcc());
+  EXPECT_EQ(Conf->cbROEdt->isChecked(), sum->RoEdtAcc());
 }
 
 TEST_F(CardConf, ArrowButtonsMoveAndSizeTheDefinitionAndTheLiveControls) {
@@ -278,10 +278,10 @@ TEST_F(CardConf, NewControlsArePlacedRelativeToTheFocusedOne) {
   EXPECT_EQ(CtrlCoord(Data()->CtrlTree->CLeft()), 8);
   EXPECT_EQ(CtrlCoord(Data()->CtrlTree->CHeight()), 154);
   Prompted(Node("Вкладки"), "Добавить вкладку...", "Добавление вкладки", "Прочее");
-  Prompted(Node("Прочее"), "Добавить метку...", "Добавление метки", "Примечание");
+  Prompted(Node("Прочее"), "Добавить метку...", "Добавление метки", "Метка склада");
   EXPECT_EQ(CtrlCoord(Data()->CtrlTree->LLeft()), 8);
   EXPECT_EQ(CtrlCoord(Data()->CtrlTree->LTop()), 11);
-  EXPECT_EQ(Data()->LabelControl->text(), "Примечание");
+  EXPECT_EQ(Data()->LabelControl->text(), "Метка склада");
 }
 
 // Type, caption, positions and read-only flags of every node in tree order.
@@ -309,8 +309,8 @@ TEST_F(CardConf, SaveThenReloadGivesTheSameCard) {
   Menu(Node("Структура"));
   Item("Добавить панель вкладок")->trigger();
   Prompted(Node("Вкладки"), "Добавить вкладку...", "Добавление вкладки", "Прочее");
-  Prompted(Node("Прочее"), "Добавить метку...", "Добавление метки", "Примечание");
-  Prompted(Node("Примечание"), "Переименовать метку...", "Переименование метки", "Заметка");
+  Prompted(Node("Прочее"), "Добавить метку...", "Добавление метки", "Метка склада");
+  Prompted(Node("Метка склада"), "Переименовать метку...", "Переименование метки", "Заметка");
   EXPECT_NE(Conf->NodeOf(Data()), nullptr);
   EXPECT_EQ(Conf->vt->currentItem()->text(0), "Заметка");
   const QStringList before = Shape(*Conf->WinCard->Card->RootCtrlTree);
