@@ -11,6 +11,7 @@
 
 #include "cardtest.h"
 #include "config/wincardconf.h"
+#include "configtest.h"
 #include "db/uihooks.h"
 #include "layouts/card.h"
 #include "meta/obj.h"
@@ -373,6 +374,51 @@ TEST_F(CardConf, AFailedSaveKeepsTheUnsavedWorkOnItsCard) {
   TCard reloaded;
   reloaded.LoadById(DealCard);
   EXPECT_EQ(Shape(*reloaded.RootCtrlTree), stored);
+}
+
+class CardConfInConfigurator : public ConfigTest {};
+
+TEST_F(CardConfInConfigurator, TheFocusedCardIsDesignedAndAFailedSaveKeepsItsRow) {
+  Start("zuvard");
+  TMDIConfig& config = OpenConfig();
+  TWinCardConf& conf = *config.WinCardConf;
+  EXPECT_TRUE(conf.CardId().isNull());
+  EXPECT_FALSE(conf.WinToolBar->GetByBtnType(btSave)->Enabled());
+  TObj* deal = DB->ObjList->GetObjByTable("DEAL");
+  FocusObj(config, deal->Id());
+  const int card = Int("select min(CARD_ID) from CARD where OBJ_ID = :0", {deal->Id()});
+  config.WinTblCard->SetRecId(card);
+  ASSERT_EQ(conf.CardId(), Variant(card));
+  EXPECT_EQ(conf.vt->topLevelItem(0)->text(0), "Структура");
+  EXPECT_TRUE(conf.WinToolBar->GetByBtnType(btSave)->Enabled());
+
+  // Unsaved work whose save the engine refuses.
+  conf.Focus(conf.vt->topLevelItem(0)->child(0));
+  conf.btBottom->click();
+  const QString capt = conf.FocusedData->CtrlTree->Capt();
+  conf.FocusedData->CtrlTree->SetCapt(QString(300, QChar('x')));
+  {
+    ModalScript script;
+    script.Then(Box("Подтверждение", "Сохранить изменения?", QMessageBox::Yes));
+    script.Then([](QDialog& ADialog) {
+      auto* box = qobject_cast<QMessageBox*>(&ADialog);
+      ASSERT_NE(box, nullptr);
+      EXPECT_EQ(box->windowTitle(), "Ошибка");
+      box->button(QMessageBox::Ok)->click();
+    });
+    config.WinTblCard->SetRecId(Variant::Null());
+  }
+  EXPECT_EQ(config.WinTblCard->RecId(), Variant(card));
+  EXPECT_EQ(conf.CardId(), Variant(card));
+  EXPECT_TRUE(conf.Modified());
+
+  // Closing asks too; Нет drops the work.
+  conf.FocusedData->CtrlTree->SetCapt(capt);
+  {
+    ModalScript script;
+    script.Then(Box("Подтверждение", "Сохранить изменения?", QMessageBox::No));
+    config.close();
+  }
 }
 
 }  // namespace
