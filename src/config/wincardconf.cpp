@@ -226,6 +226,8 @@ void TWinCardConf::SetCardId(const Variant& AValue) {
   if (!AValue.isNull()) {
     try {
       WinCard = std::make_unique<TWinCard>(Owner, nullptr, nullptr, ClientPanel);
+      // A dialog given no window type still becomes a window of its own: it is told otherwise.
+      WinCard->setWindowFlags(Qt::Widget);
       WinCard->InitById(VarAsInt(AValue));
       WinCard->NoPost = true;
       WinCard->NoCancel = true;

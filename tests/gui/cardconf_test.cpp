@@ -126,6 +126,12 @@ TEST_F(CardConf, WithoutACardEverythingIsDisabledAndThePopupIsEmpty) {
 TEST_F(CardConf, ThePopupDependsOnTheNodeAndOnDeveloperMode) {
   Conf->SetCardId(DealCard);
   EXPECT_TRUE(Conf->WinToolBar->GetByBtnType(btSave)->Enabled());
+  // The live card fills in the right-hand panel.
+  EXPECT_TRUE(Conf->WinCard->isVisible());
+  EXPECT_EQ(Conf->WinCard->parentWidget(), Conf->ClientPanel);
+  EXPECT_FALSE(Conf->WinCard->isWindow());
+  EXPECT_GT(Conf->ClientPanel->width(), 0);
+  EXPECT_TRUE(Conf->WinCard->NoPost && Conf->WinCard->NoCancel);
   EXPECT_EQ(Conf->vt->topLevelItem(0)->text(0), "Структура");
   DevMode = true;
   Menu(Node("Структура"));
