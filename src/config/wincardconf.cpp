@@ -164,7 +164,6 @@ TWinCardConf::TWinCardConf(QWidget* AOwner, QWidget* AParent) : Owner(AOwner), P
   split->addWidget(LeftPanel);
   split->addWidget(ClientPanel);
   split->setStretchFactor(1, 1);
-  split->setSizes({200, 600});
 
   btLeft = ArrowButton(9, 48, imLeft, "btLeft");
   btRigth = ArrowButton(57, 48, imRight, "btRigth");
@@ -185,6 +184,13 @@ TWinCardConf::TWinCardConf(QWidget* AOwner, QWidget* AParent) : Owner(AOwner), P
   cbROEdt = new QCheckBox(QStringLiteral("Только чтение при изменении"), ParamParel);
   cbROEdt->setObjectName(QStringLiteral("cbROEdt"));
   cbROEdt->setGeometry(8, 183, 184, 19);
+  // The captions of the flags are wider than 184 pixels in larger fonts: they are not cut.
+  int left = 200;
+  for (QCheckBox* cb : {cbROAdd, cbROEdt}) {
+    cb->resize(std::max(184, cb->sizeHint().width()), cb->height());
+    left = std::max(left, cb->x() + cb->width() + 8);
+  }
+  split->setSizes({left, 600});
   for (QCheckBox* cb : {cbROAdd, cbROEdt})
     QObject::connect(cb, &QCheckBox::clicked, cb, Guarded([this, cb] { ROCheckClick(cb); }));
   UpdateSaveBtn();
@@ -229,6 +235,7 @@ void TWinCardConf::SetCardId(const Variant& AValue) {
       // A dialog given no window type still becomes a window of its own: it is told otherwise.
       WinCard->setWindowFlags(Qt::Widget);
       WinCard->InitById(VarAsInt(AValue));
+      WinCard->move(0, 0);
       WinCard->NoPost = true;
       WinCard->NoCancel = true;
       if (WinCard->WinDetBook) WinCard->WinDetBook->setEnabled(false);
