@@ -27,6 +27,7 @@
 #include "app/mdilist.h"
 #include "app/registrations.h"
 #include "config/mdiconfig.h"
+#include "config/wincardconf.h"
 #include "config/winformula.h"
 #include "config/winobjtempl.h"
 #include "config/wintblobj.h"
@@ -184,6 +185,11 @@ class TTour {
       // A link's own layout in its designer.
       if (grid == config->WinTblDepChildObj && config->WinTblChildTbl->Count() > 0)
         config->WinTblChildTbl->SetRecId(config->WinTblChildTbl->Model->RecIdAt(0));
+      // The card designer with its first control focused: the arrows and flags in use.
+      if (grid == config->WinTblCard)
+        if (QTreeWidgetItem* root = config->WinCardConf->vt->topLevelItem(0);
+            root && root->childCount() > 0)
+          config->WinCardConf->Focus(root->child(0));
       Save(AForm, QStringLiteral("config-%1-page%2").arg(AObj->Table().toLower()).arg(i + 1));
     }
     SetModalRunner([&](QDialog& ADialog) {

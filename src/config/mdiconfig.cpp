@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "config/wincardconf.h"
 #include "config/wintblobj.h"
 #include "db/errors.h"
 #include "db/tdb.h"
@@ -122,8 +123,9 @@ TMDIConfig::TMDIConfig(QMdiArea* AOwner) : TMDI(AOwner) {
   TObjLink* cardLink = ChildLink(obj, "CARD");
   page = AddPage(cardLink, false, "tsCard");
   WinTblCard = AddGrid(page, cardLink, QStringLiteral("Card"), "WinTblCard");
-  WinCardConf = Pane("WinCardConf");
-  Split(page, {{WinTblCard, 100}, {WinCardConf, 0}});
+  WinTblCard->OnChangeFocus = [this] { CardFocusChanged(); };
+  WinCardConf = new TWinCardConf(this, page);
+  Split(page, {{WinTblCard, 100}, {WinCardConf->Panel, 0}});
 
   // Table layouts with the layout designer.
   TObjLink* tblLink = ChildLink(obj, "TBL");
@@ -156,11 +158,12 @@ TMDIConfig::TMDIConfig(QMdiArea* AOwner) : TMDI(AOwner) {
 
 TMDIConfig::~TMDIConfig() {
   WinTblObj->Close();
+  delete WinCardConf;
   // The grids point into the catalogue and into the panes next to them: they go in the order
   // the panes depend on each other, before Qt frees what is left.
   for (QWidget* w : std::initializer_list<QWidget*>{
            WinDetCheckList, WinTblDetBook, TblTreeChild, WinTblChildTbl, WinTblParent,
-           WinTblDepChildObj, WinCardConf, WinTblCard, TblTree, WinTblTbl, WinTblFld, WinTblObj})
+           WinTblDepChildObj, WinTblCard, TblTree, WinTblTbl, WinTblFld, WinTblObj})
     delete w;
 }
 
@@ -241,6 +244,8 @@ void TMDIConfig::ObjFocusChanged() {
 void TMDIConfig::ObjDataChanged(TWinTbl* ASender) {
   if (OnObjChangeData) OnObjChangeData(ASender);
   RefreshTblTree();
+  // A changed object may have changed its fields: the card is shown anew.
+  RefreshCardConf();
   WinTblFld->Close();
   if (!WinTblObj->RecId().isNull()) {
     WinTblFld->SetParentId(WinTblObj->RecId());
@@ -310,6 +315,7 @@ void TMDIConfig::RefreshTblTree() {
 void TMDIConfig::closeEvent(QCloseEvent* AEvent) {
   bool asked = false;
   Guarded([this, &asked] {
+    WinCardConf->AskSave();
     TblTree->AskSave();
     TblTreeChild->AskSave();
     WinDetCheckList->AskSave();
@@ -320,6 +326,16 @@ void TMDIConfig::closeEvent(QCloseEvent* AEvent) {
     return;
   }
   TMDI::closeEvent(AEvent);
+}
+
+void TMDIConfig::CardFocusChanged() {
+  if (FRestoring) return;
+  RefreshCardConf();
+}
+
+void TMDIConfig::RefreshCardConf() {
+  AskSave({[this] { WinCardConf->AskSave(); }}, WinTblCard, WinCardConf->CardId());
+  WinCardConf->SetCardId(WinTblCard->RecId());
 }
 
 void TMDIConfig::Reopen(TWinTbl* AGrid) {
@@ -334,6 +350,8 @@ void TMDIConfig::Reopen(TWinTbl* AGrid) {
 
 void TMDIConfig::FldDataChanged() {
   RefreshTblTree();
+  // A new field is offered on the card at once.
+  RefreshCardConf();
   Reopen(WinTblParent);
   Reopen(WinTblDepChildObj);
 }

@@ -15,6 +15,7 @@ class TObj;
 class TObjLink;
 class TWinTbl;
 class TWinTblObj;
+class TWinCardConf;
 
 // The grids of the configurator's pages without behaviour of their own.
 using TWinTblTbl = TWinTbl;
@@ -36,8 +37,8 @@ class TMDIConfig : public TMDI {
   TWinTreeTbl* TblTreeChild = nullptr;
   TWinTblDepParent* WinTblParent = nullptr;
   TWinTblCard* WinTblCard = nullptr;
-  // The card designer (comes with the card designer).
-  QWidget* WinCardConf = nullptr;
+  // The card designer of the focused card.
+  TWinCardConf* WinCardConf = nullptr;
   TWinTblTbl* WinTblTbl = nullptr;
   TWinTreeTbl* TblTree = nullptr;
   TWinTblDetBook* WinTblDetBook = nullptr;
@@ -73,6 +74,7 @@ class TMDIConfig : public TMDI {
   void ChildTblFocusChanged();
   void TblFocusChanged();
   void DetBookFocusChanged();
+  void CardFocusChanged();
   // Asks each designer of ADesigners about its unsaved work before they are rebound. When a
   // save fails, AGrid's focus goes back to ARow, where the designer's work still belongs, and
   // the error travels on.
@@ -80,6 +82,8 @@ class TMDIConfig : public TMDI {
                const Variant& ARow);
   // The layout designer follows a change of the object's fields.
   void RefreshTblTree();
+  // The card designer shows the focused card anew (asking about unsaved work first).
+  void RefreshCardConf();
   // Set while a failed save puts a grid's focus back: that is no rebind.
   bool FRestoring = false;
   // The rows the designers were last bound through.
