@@ -208,17 +208,6 @@ class EndToEndApplication : public ConfigTest {
     Press(*AConfig.WinTblObj, btAdd);
     return DB->ObjList->GetObjByTable(ATable);
   }
-  // A link from AParent to AChild through the link card; the child's new reference.
-  static TFld* AddLink(TMDIConfig& AConfig, TObj* AParent, TObj* AChild) {
-    FocusObj(AConfig, AParent->Id());
-    ModalScript script;
-    script.Then([&](QDialog& ACard) {
-      Put(ACard, "OBJ_ID_V", AChild->Id());
-      PressOk(ACard);
-    });
-    Press(*AConfig.WinTblDepChildObj, btAdd);
-    return AConfig.WinTblDepChildObj->CurrentObjLink->ChildFld();
-  }
   // A layout ticking every plain field at the top of AObj's tree, made default.
   static void AddLayout(TMDIConfig& AConfig, TObj* AObj) {
     FocusObj(AConfig, AObj->Id());
@@ -296,12 +285,7 @@ TEST_F(EndToEndApplication, StoresSumTheirStockAndTheStockPricesItself) {
   ASSERT_TRUE(store->HasTree());
   TObj* stock = AddObj(config, "Остаток", "Остатки", "STOCK", false);
   ASSERT_NE(stock, nullptr);
-  TFld* storeRef = AddLink(config, store, stock);
-  TFld* prodRef = AddLink(config, prod, stock);
-  ASSERT_NE(storeRef, nullptr);
-  ASSERT_NE(prodRef, nullptr);
-
-  // The quantity, its worth by the product's price, and the stores' total quantity.
+  // A new field of AObj through the field card and the dialogs it opens.
   auto addField = [&](TObj* AObj, const std::function<void(QDialog&)>& ACard,
                       std::vector<TAnswer> AMore) {
     FocusObj(config, AObj->Id());
@@ -311,6 +295,26 @@ TEST_F(EndToEndApplication, StoresSumTheirStockAndTheStockPricesItself) {
     Press(*config.WinTblFld, btAdd);
     return config.WinTblFld->CurrentFld;
   };
+  // The stock's references to its store and its product, made in the field card.
+  auto addRef = [&](TObj* ATarget, const QString& ACapt) {
+    return addField(stock,
+                    [&](QDialog& ACard) {
+                      Put(ACard, "FLDTYPE_ID", DB->FldTypeToCode(ftFK));
+                      Put(ACard, "OBJ_ID_V", ATarget->Id());
+                      Put(ACard, "FLD_CAPT", ACapt);
+                      PressOk(ACard);
+                    },
+                    {});
+  };
+  TFld* storeRef = addRef(store, QStringLiteral("Склад"));
+  TFld* prodRef = addRef(prod, QStringLiteral("Товар"));
+  ASSERT_NE(storeRef, nullptr);
+  ASSERT_NE(prodRef, nullptr);
+  ASSERT_EQ(storeRef->FKObj(), store);
+  ASSERT_EQ(prodRef->FKObj(), prod);
+  ASSERT_NE(stock->ParentList.GetByFld(prodRef), nullptr);
+
+  // The quantity, its worth by the product's price, and the stores' total quantity.
   TFld* qty = addField(stock,
                        [&](QDialog& ACard) {
                          Put(ACard, "FLDTYPE_ID", DB->FldTypeToCode(ftNum182));
