@@ -60,22 +60,6 @@ bool IsContainer(TCtrlType AType) {
   return AType == ctRoot || AType == ctPageControl || AType == ctTabSheet;
 }
 
-bool IsEditLike(TCtrlType AType) {
-  switch (AType) {
-    case ctEditStr:
-    case ctEditInt:
-    case ctEditNum182:
-    case ctEditNum183:
-    case ctEditNum184:
-    case ctEditObj:
-    case ctFormula:
-    case ctObjTempl:
-      return true;
-    default:
-      return false;
-  }
-}
-
 int Coord(const Variant& AValue) {
   return CtrlCoord(AValue);
 }
@@ -527,9 +511,9 @@ void TWinCardConf::AddControl(std::unique_ptr<TCtrlTree> ANode) {
     const int w = room ? room->width() : 0;
     if (nType == ctButtn)
       n->SetCWidth(fType == ctButtn ? Coord(f->CWidth()) : 80);
-    else if (IsEditLike(nType))
-      n->SetCWidth(IsEditLike(fType) ? Coord(f->CWidth())
-                                     : std::clamp(w - Coord(n->CLeft()) - 8, 80, 240));
+    else if (IsEditCtrlType(nType))
+      n->SetCWidth(IsEditCtrlType(fType) ? Coord(f->CWidth())
+                                         : std::clamp(w - Coord(n->CLeft()) - 8, 80, 240));
     else if (nType == ctDateEdit)
       n->SetCWidth(104);
     else if (nType == ctPageControl)

@@ -35,11 +35,8 @@ void TCtrlTree::SetFld(TFld* AFld) {
   Set(QStringLiteral("FLD_ID"), AFld ? Variant(AFld->Id()) : Variant::Null());
 }
 
-bool TCtrlTree::HasLabel() const {
-  const TCtrlType type = CtrlTreeType();
-  if (FFld && type != ctCheckBx) return true;
-  switch (type) {
-    case ctLabel:
+bool IsEditCtrlType(TCtrlType AType) {
+  switch (AType) {
     case ctEditStr:
     case ctEditInt:
     case ctEditNum182:
@@ -52,6 +49,12 @@ bool TCtrlTree::HasLabel() const {
     default:
       return false;
   }
+}
+
+bool TCtrlTree::HasLabel() const {
+  const TCtrlType type = CtrlTreeType();
+  if (FFld && type != ctCheckBx) return true;
+  return type == ctLabel || IsEditCtrlType(type);
 }
 
 // ---------------------------------------------------------------- TCard

@@ -15,6 +15,9 @@ class TFld;
 
 // One control of a card (a row of CTRLTREE): its kind, bound field, caption and the positions
 // of the control and its label inside the parent control.
+// An edit of a value (text, number, reference, formula, template): it has a label and a width.
+bool IsEditCtrlType(TCtrlType AType);
+
 class TCtrlTree : public TSObj {
  public:
   // A new node with the CTRLTREE object's columns.
