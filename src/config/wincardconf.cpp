@@ -222,6 +222,9 @@ void TWinCardConf::SetCardId(const Variant& AValue) {
       WinCard->move(0, 0);
       WinCard->NoPost = true;
       WinCard->NoCancel = true;
+      // The designed card is a picture of the card, not a dialog: its "ОК"/"Отмена" row would
+      // only take room (and be cut on narrow cards).
+      if (WinCard->WinBotBtns) WinCard->WinBotBtns->hide();
       if (WinCard->WinDetBook) WinCard->WinDetBook->setEnabled(false);
       AddNode(nullptr, WinCard->Card->RootCtrlTree.get());
     } catch (...) {

@@ -132,6 +132,8 @@ TEST_F(CardConf, ThePopupDependsOnTheNodeAndOnDeveloperMode) {
   EXPECT_FALSE(Conf->WinCard->isWindow());
   EXPECT_GT(Conf->ClientPanel->width(), 0);
   EXPECT_TRUE(Conf->WinCard->NoPost && Conf->WinCard->NoCancel);
+  // A picture of the card: no "ОК"/"Отмена" row to take room or be cut.
+  EXPECT_FALSE(Conf->WinCard->WinBotBtns->isVisible());
   EXPECT_EQ(Conf->vt->topLevelItem(0)->text(0), "Структура");
   DevMode = true;
   Menu(Node("Структура"));
