@@ -25,8 +25,8 @@ TMDIAcc::TMDIAcc(QMdiArea* AOwner) : TMDI(AOwner) {
   SP->addWidget(WinObjAcc);
   SP->addWidget(WinUsrObjAcc);
   SP->setStretchFactor(2, 1);
-  SP->setSizes({240, 230, 400});
-  resize(900, 520);
+  SP->setSizes({300, 230, 420});
+  resize(980, 540);
   // Leaving the window for another one writes what was changed.
   connect(this, &QMdiSubWindow::windowStateChanged, this,
           [this](Qt::WindowStates AOld, Qt::WindowStates ANew) {

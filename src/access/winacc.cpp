@@ -27,8 +27,6 @@ QTreeWidget* NewTree(QWidget* AParent) {
   tree->setObjectName(QStringLiteral("vt"));
   tree->setHeaderHidden(true);
   tree->setColumnCount(1);
-  tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  tree->header()->setStretchLastSection(false);
   layout->addWidget(tree);
   return tree;
 }
@@ -179,6 +177,9 @@ TWinUsrObjAcc::TWinUsrObjAcc(QWidget* AOwner, QWidget* AParent) : QWidget(AParen
   Q_UNUSED(AOwner);
   setObjectName(QStringLiteral("WinUsrObjAcc"));
   vt = NewTree(this);
+  // Long lines scroll rather than being cut.
+  vt->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  vt->header()->setStretchLastSection(false);
   vt->setItemDelegate(new TAccDelegate(vt));
   lbHint = new QLabel(this);
   lbHint->setObjectName(QStringLiteral("lbHint"));
@@ -244,6 +245,9 @@ void TWinUsrObjAcc::Init(TGrpUsrNode* ARootGrpUsrNode) {
   vt->setUpdatesEnabled(false);
   AccParentNode = AddItem(nullptr, nkAccParent, ckNone, QString());
   AccParentNode->setHidden(true);
+  QFont note = AccParentNode->font(0);
+  note.setItalic(true);
+  AccParentNode->setFont(0, note);
   AddNode = AddItem(nullptr, nkAdd, ckCheckBox, capt("UOA_ADD"));
   NoOwnNode = AddItem(nullptr, nkNoOwn, ckNone, capt("NOOWNACC_ID"));
   for (TAcc acc : {aNoAcc, aReadTable, aReadCard, aEdit, aFull})
