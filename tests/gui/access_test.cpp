@@ -354,3 +354,55 @@ TEST_F(AccWindow, ASignalWithALevelMenuOpenSavesAndEndsCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AccWindow, AMouseClickOnARadioOrALevelButtonActsAsTheSpaceKey) {
+  Start("zuvard");
+  TMDIAcc& acc = OpenAcc();
+  TWinUsrObjAcc& win = *acc.WinUsrObjAcc;
+  Choose(acc.WinObjAcc->vt, "Сделка");
+  Choose(acc.WinTreeGrpUsr->vt, "Орлова Елена Николаевна");
+  // The radio and the button are drawn where a check box would be, and answer there.
+  auto click = [&](QTreeWidgetItem* AItem) {
+    const QRect rect = win.vt->visualItemRect(AItem);
+    const int size = win.vt->style()->pixelMetric(QStyle::PM_IndicatorWidth);
+    QTest::mouseClick(win.vt->viewport(), Qt::LeftButton, {},
+                      QPoint(rect.left() + 2 + size / 2, rect.center().y()));
+  };
+  click(win.NoOwnNode->child(4));
+  EXPECT_TRUE(
+      Shown(win).contains("  ( ) Просмотр карточки\n  ( ) Изменение\n  (*) Полный доступ\n"
+                          "Записи с владельцем"));
+  EXPECT_TRUE(win.Modified());
+  click(Find(win.vt, "(Отдел продаж)"));
+  EXPECT_TRUE(win.pmGrp->isVisible());
+  win.pmGrp->hide();
+}
+
+TEST_F(AccWindow, AStoredRowOfAUserOutsideTheTreeIsNamedAndNothingIsEditable) {
+  Start("zuvard");
+  // A user whose group was deleted belongs to none and is missing from the tree.
+  ExecWrite("update USR set USRGRP_ID = null where USR_LOGIN = 'ivanov'");
+  const int deal = DB->ObjList->GetObjByTable("DEAL")->Id();
+  ExecWrite(QString("insert into UUA (UUA_ID, UOA_ID, USR_ID, ACC_ID) select next value for "
+                    "UUA_ID, UOA_ID, 3, NOOWNACC_ID from UOA where USR_ID = 2 and OBJ_ID = %1")
+                .arg(deal));
+  const Variant row = Scalar("select max(UUA_ID) from UUA");
+  TMDIAcc& acc = OpenAcc();
+  TWinUsrObjAcc& win = *acc.WinUsrObjAcc;
+  Choose(acc.WinObjAcc->vt, "Сделка");
+  {
+    ModalScript script;
+    script.Then(ErrorBox(QString("Права доступа не загружены: запись UUA с кодом %1 относится к "
+                                 "пользователю с кодом 3, которого нет в дереве групп и "
+                                 "пользователей (у пользователя не указана группа).")
+                             .arg(row.toString())));
+    Choose(acc.WinTreeGrpUsr->vt, "Соколова Анна Викторовна");
+  }
+  const QString shown = Shown(win);
+  EXPECT_FALSE(shown.contains("[") || shown.contains("(*)")) << shown.toStdString();
+  EXPECT_FALSE(win.Modified());
+}
+
+}  // namespace
