@@ -353,6 +353,12 @@ void TMainForm::Terminate() {
     QTimer::singleShot(10, this, [this] { Terminate(); });
     return;
   }
+  // So does a popup menu opened with exec(): its owner is freed with the windows.
+  if (QWidget* popup = QApplication::activePopupWidget()) {
+    popup->close();
+    QTimer::singleShot(10, this, [this] { Terminate(); });
+    return;
+  }
   close();
   QCoreApplication::quit();
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "access/mdiacc.h"
 #include "config/mdiconfig.h"
 #include "db/errors.h"
 #include "db/tdb.h"
@@ -46,8 +47,11 @@ TMDI* TMDIList::Show(TMDIType AMDIType, TObj* AObj) {
     case mtConfig:
       w = std::make_unique<TMDIConfig>(FOwner);
       break;
+    case mtAcc:
+      w = std::make_unique<TMDIAcc>(FOwner);
+      break;
     default:
-      // The access and summary-table windows are created here once they exist.
+      // The summary-table window is created here once it exists.
       RaiseExceptionPos(QStringLiteral("Неизвестный тип MDI-окна."));
   }
   w->MDIType = AMDIType;

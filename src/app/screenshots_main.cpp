@@ -1,9 +1,9 @@
 // korvalen-screenshots <folder>: makes a demo database in a temporary folder and writes pictures
 // of the login card, of the card of every demo object for a new and an existing record, of the
 // main window with data windows open, of the group commands, of the delete questions, of the
-// selection dialog, of the password dialog, of "О программе" and of the configurator with its
-// object, field and link cards, as PNG files named after the window and the case. Renders offscreen
-// when no display is set.
+// selection dialog, of the password dialog, of "О программе", of the configurator with its
+// object, field and link cards and of the access rights window, as PNG files named after the
+// window and the case. Renders offscreen when no display is set.
 #include <QAction>
 #include <QDialog>
 #include <QDir>
@@ -23,6 +23,8 @@
 #include <functional>
 #include <vector>
 
+#include "access/mdiacc.h"
+#include "access/winacc.h"
 #include "app/mainform.h"
 #include "app/mdilist.h"
 #include "app/registrations.h"
@@ -221,6 +223,46 @@ class TTour {
     QPointer<TMDIConfig> closed(config);
     config->close();
     // The list lets the window go once it is destroyed, on a later turn of the loop.
+    while (closed) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  // "Права доступа" with a user and an object chosen (ivanov's rights per owner on deals),
+  // then with the level menu of a user popped up over it. Nothing is changed.
+  void Access(TMainForm& AForm) {
+    auto* acc = static_cast<TMDIAcc*>(MDIList->Show(mtAcc, nullptr));
+    acc->showMaximized();
+    auto choose = [](QTreeWidget* ATree, const QString& AText) {
+      const auto items = ATree->findItems(AText, Qt::MatchExactly | Qt::MatchRecursive);
+      if (items.size() != 1) throw Exception(QStringLiteral("No node ") + AText);
+      for (QTreeWidgetItem* p = items.front()->parent(); p; p = p->parent()) p->setExpanded(true);
+      ATree->setCurrentItem(items.front());
+      return items.front();
+    };
+    choose(acc->WinTreeGrpUsr->vt, QStringLiteral("Иванов Сергей Петрович"));
+    choose(acc->WinObjAcc->vt, QStringLiteral("Сделка"));
+    acc->WinTreeGrpUsr->vt->expandAll();
+    TWinUsrObjAcc* win = acc->WinUsrObjAcc;
+    win->vt->expandAll();
+    Save(AForm, QStringLiteral("acc-user-object"));
+    // Deal lines follow the rights of their deal, which the tree says.
+    choose(acc->WinObjAcc->vt, QStringLiteral("Товар сделки"));
+    Save(AForm, QStringLiteral("acc-detail-object"));
+    choose(acc->WinObjAcc->vt, QStringLiteral("Сделка"));
+    QTreeWidgetItem* sokolova = choose(win->vt, QStringLiteral("Соколова Анна Викторовна"));
+    sokolova->setCheckState(0, Qt::Checked);
+    QApplication::processEvents();
+    QMenu* menu = win->pmUsr;
+    if (!menu->isVisible()) throw Exception(QStringLiteral("No level menu"));
+    const QPoint at = menu->mapToGlobal(QPoint(0, 0)) - AForm.mapToGlobal(QPoint(0, 0));
+    QPixmap picture = AForm.grab();
+    {
+      QPainter painter(&picture);
+      painter.drawPixmap(at, menu->grab());
+    }
+    menu->hide();
+    Write(picture, QStringLiteral("acc-level-menu"));
+    QPointer<TMDIAcc> closed(acc);
+    acc->close();
     while (closed) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
@@ -544,6 +586,7 @@ void Run(const QString& AFolder) {
   form.Area()->closeAllSubWindows();
   tour.Configurator(form, deal);
   tour.Configurator(form, prod);
+  tour.Access(form);
   // Read-only cards: the head of sales may read currencies but not change them.
   if (!DB->Login(QStringLiteral("sokolova"), PasswordOf(QStringLiteral("sokolova"))))
     throw Exception(QStringLiteral("The second login failed."));
