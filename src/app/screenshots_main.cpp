@@ -31,7 +31,6 @@
 #include "config/winformula.h"
 #include "config/winobjtempl.h"
 #include "config/wintblobj.h"
-#include "config/wintreeobj.h"
 #include "db/fbclient.h"
 #include "db/newdb.h"
 #include "db/tdb.h"
@@ -53,6 +52,7 @@
 #include "ui/windata.h"
 #include "ui/windet.h"
 #include "ui/wintbl.h"
+#include "ui/wintreeobj.h"
 
 namespace {
 
