@@ -8,6 +8,7 @@
 #include "db/errors.h"
 #include "db/tdb.h"
 #include "meta/obj.h"
+#include "reports/mdist.h"
 
 TMDIList* MDIList = nullptr;
 
@@ -45,6 +46,9 @@ TMDI* TMDIList::Show(TMDIType AMDIType, TObj* AObj) {
       break;
     case mtConfig:
       w = std::make_unique<TMDIConfig>(FOwner);
+      break;
+    case mtST:
+      w = std::make_unique<TMDIST>(FOwner);
       break;
     default:
       // The access and summary-table windows are created here once they exist.

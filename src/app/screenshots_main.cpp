@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QDir>
+#include <QFrame>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
@@ -40,6 +41,8 @@
 #include "records/atr.h"
 #include "records/atritem.h"
 #include "records/delcascade.h"
+#include "reports/mdist.h"
+#include "reports/winst.h"
 #include "sql/filter.h"
 #include "ui/application.h"
 #include "ui/dialogs.h"
@@ -221,6 +224,39 @@ class TTour {
     QPointer<TMDIConfig> closed(config);
     config->close();
     // The list lets the window go once it is destroyed, on a later turn of the loop.
+    while (closed) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  // "Сводная таблица" on a report of deals by client and month: its settings, then its matrix.
+  void SummaryTable(TMainForm& AForm, TObj* ADeal) {
+    auto* window = static_cast<TMDIST*>(MDIList->Show(mtST, nullptr));
+    window->showMaximized();
+    TWinST& st = *window->WinST;
+    st.SetObj(ADeal);
+    const std::pair<QFrame*, QStringList> drops[] = {
+        {st.pnRow, {QStringLiteral("CLIENT_ID"), QStringLiteral("CLIENT_NAME")}},
+        {st.pnCol, {QStringLiteral("DEAL_DATE")}},
+        {st.pnDat, {QStringLiteral("DEAL_SUM")}}};
+    for (const auto& [panel, fields] : drops) {
+      FocusField(*st.WinTreeObj, fields);
+      st.DragDrop(panel, st.WinTreeObj->vt);
+    }
+    // Saved under a name through the ST card, so that the list shows it.
+    SetModalRunner([](QDialog& ADialog) {
+      auto* card = qobject_cast<TWinCard*>(&ADialog);
+      if (!card) return ADialog.exec();
+      card->WinAtr->GetWinCtrlTreeByField(QStringLiteral("ST_NAME"))
+          ->SetValue(QStringLiteral("Сделки по клиентам и месяцам"));
+      card->WinBotBtns->GetButton(btOk)->click();
+      return ADialog.result();
+    });
+    st.btSaveClick();
+    SetModalRunner({});
+    Save(AForm, QStringLiteral("sumtable-params"));
+    st.btExecuteClick();
+    Save(AForm, QStringLiteral("sumtable-report"));
+    window->close();
+    QPointer<TMDIST> closed(window);
     while (closed) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
@@ -541,6 +577,7 @@ void Run(const QString& AFolder) {
   tour.FormulaEditor(form, DB->ObjList->GetObjByTable(QStringLiteral("DEALPAYM")),
                      QStringLiteral("DEALPAYM_SUMRUB"));
   tour.OwnCommands(form);
+  tour.SummaryTable(form, deal);
   form.Area()->closeAllSubWindows();
   tour.Configurator(form, deal);
   tour.Configurator(form, prod);
