@@ -348,8 +348,8 @@ TPivotResult TPivot::Assemble(const TPivotSettings& ASettings, const TAxis& ARow
       OrderAxis(ACols, IsDate(ASettings.ColFld), ASettings.ColGrp, AControl);
   const int rowCount = 2 + int(rows.size()) + (result.HasRow ? 1 : 0);
   const int colCount = 2 + int(cols.size()) + (result.HasCol ? 1 : 0);
-  TRowList& m = result.RowList;
-  m.assign(rowCount, TRow(colCount));
+  TPivotRowList& m = result.RowList;
+  m.assign(rowCount, TPivotRow(colCount));
   m[1][1] = result.HasRow ? ASettings.RowFld->Capt() : QString();
   std::vector<int> rowPos(ARows.Keys.size()), colPos(ACols.Keys.size());
   for (size_t i = 0; i < rows.size(); ++i) {
@@ -368,7 +368,7 @@ TPivotResult TPivot::Assemble(const TPivotSettings& ASettings, const TAxis& ARow
   }
   const int dataCols = 2 + int(cols.size());
   if (result.HasRow) {
-    TRow& totals = m[rowCount - 1];
+    TPivotRow& totals = m[rowCount - 1];
     totals[1] = QStringLiteral("Итого");
     for (int c = 2; c < dataCols; ++c) {
       Variant total = 0;

@@ -9,9 +9,9 @@
 #include "db/variant.h"
 #include "meta/obj.h"
 
-// One row of the summary matrix, and the matrix itself.
-using TRow = std::vector<Variant>;
-using TRowList = std::vector<TRow>;
+// One row of the summary matrix, and the matrix itself (the grids have a TRow of their own).
+using TPivotRow = std::vector<Variant>;
+using TPivotRowList = std::vector<TPivotRow>;
 
 // What a summary table is built from: the object, and the row, column and data fields with the
 // reference paths leading to them from the object (empty for the object's own fields).
@@ -48,7 +48,7 @@ struct TPivotSettings {
 // record fell, null where a null value took part. A row field adds the row "Итого", a column
 // field the column "Итого"; with both, the last cell is the grand total.
 struct TPivotResult {
-  TRowList RowList;
+  TPivotRowList RowList;
   bool HasRow = false;
   bool HasCol = false;
   QString DatCapt;  // the data field's caption: the only data column's caption without columns
