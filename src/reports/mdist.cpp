@@ -48,8 +48,11 @@ void TMDIST::StFocusChange() {
   if (NoChangeId) return;
   const Variant id = WinTbl->RecId();
   WinST->SetId(id);
+  // Catalogue rows carry no rights of their own; the grid reads them for plain objects.
   const bool mayAdd = STObj->Meta() ? STObj->CanAccMeta(aFull) : STObj->UOA()->AddNew();
-  WinST->SetReadOnly(!WinTbl->CanAcc(aEdit) && (id.isAssigned() || !mayAdd));
+  const bool mayEdit =
+      id.isAssigned() && (STObj->Meta() ? STObj->CanAccMeta(aEdit) : WinTbl->CanAcc(aEdit));
+  WinST->SetReadOnly(!mayEdit && (id.isAssigned() || !mayAdd));
   WinST->ShowFirstPage();
 }
 
