@@ -223,8 +223,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the linear scan and the grouped build disagree\n");
     return 1;
   }
-  std::printf("%d deals: linear scan %.3f s, grouped build %.3f s (%.0fx)\n", kSmall, linearTime,
-              smallBuild, linearTime / smallBuild);
+  std::printf("%d deals: linear scan %.3f s, grouped build %.3f s (linear / grouped %.2f)\n",
+              kSmall, linearTime, smallBuild, linearTime / smallBuild);
 
   const double large = seconds([&] { generateDeals(db, kSmall, kRecords); });
   std::printf("%d more deals generated in %.1f s\n", kRecords - kSmall, large);

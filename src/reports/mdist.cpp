@@ -36,6 +36,9 @@ TMDIST::TMDIST(QMdiArea* AOwner) : TMDI(AOwner) {
   Splitter->setSizes({300, 760});
   WinST->OnNeedId = [this](Variant& AId) { StNeedId(AId); };
   WinST->OnNewClick = [this] { StNewClick(); };
+  WinST->OnSaved = [this] {
+    if (WinTbl->RecId() == WinST->Id()) WinTbl->CardChange(int(WinST->Id().toInt()), false);
+  };
   WinTbl->OnChangeFocus = [this] { StFocusChange(); };
   resize(900, 560);
   WinTbl->Open();

@@ -566,4 +566,5 @@ void TWinST::SaveSettings() {
     }
   }
   bracket.Commit();
+  if (OnSaved) OnSaved();
 }

@@ -86,6 +86,8 @@ class TWinST : public QWidget {
 
   std::function<void(Variant& AId)> OnNeedId;
   std::function<void()> OnNewClick;
+  // The settings of record Id were stored: a list showing the record reads it again.
+  std::function<void()> OnSaved;
 
   QWidget* Owner;
   QFrame* pnMain;

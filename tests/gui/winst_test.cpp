@@ -58,6 +58,17 @@ TEST_F(WinST, AReportIsBuiltSavedReopenedAndSavedAs) {
   EXPECT_EQ(st->Id(), Variant(id));
   EXPECT_EQ(window->WinTbl->RecId(), Variant(id));
   EXPECT_EQ(st->beRow->text(), "Клиент>Название");
+  // The list shows the stored settings of the row at once.
+  const auto listed = [&](const QString& AText) {
+    const QAbstractItemModel& list = *window->WinTbl->vt->model();
+    const int row = window->WinTbl->vt->currentIndex().row();
+    for (int c = 0; c < list.columnCount(); ++c)
+      if (list.index(row, c).data().toString() == AText) return true;
+    return false;
+  };
+  EXPECT_TRUE(listed("Сделки по клиентам"));
+  EXPECT_TRUE(listed("Сделки"));
+  EXPECT_TRUE(listed("Месяц"));
   TObj* deal = DB->ObjList->GetObjByTable("DEAL");
   const auto fld = [&](const char* AField) { return deal->GetFldByField(AField)->Id(); };
   const auto stored = [&](int AId, const char* AColumn) {
