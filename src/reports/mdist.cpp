@@ -45,7 +45,13 @@ TMDIST::TMDIST(QMdiArea* AOwner) : TMDI(AOwner) {
   StFocusChange();
 }
 
-TMDIST::~TMDIST() = default;
+TMDIST::~TMDIST() {
+  // The grid's last focus change must not reach the settings pane while the two go.
+  WinTbl->OnChangeFocus = nullptr;
+  WinTbl->Close();
+  delete WinTbl;
+  delete WinST;
+}
 
 void TMDIST::StFocusChange() {
   if (NoChangeId) return;
