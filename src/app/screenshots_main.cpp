@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -255,6 +256,9 @@ class TTour {
     Save(AForm, QStringLiteral("sumtable-params"));
     st.btExecuteClick();
     Save(AForm, QStringLiteral("sumtable-report"));
+    // The totals at the bottom right.
+    st.vt->scrollTo(st.Model->index(st.Model->rowCount() - 1, st.Model->columnCount() - 1));
+    Save(AForm, QStringLiteral("sumtable-report-totals"));
     window->close();
     QPointer<TMDIST> closed(window);
     while (closed) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
