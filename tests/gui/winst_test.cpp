@@ -122,6 +122,14 @@ TEST_F(WinST, AReportIsBuiltSavedReopenedAndSavedAs) {
   EXPECT_EQ(Scalar("select ST_NAME from ST where ST_ID = :0", {copy}), Variant("Копия"));
   checkStored(copy);
   EXPECT_EQ(stored(id, "COLGRP_ID"), DB->DateGrpToCode(dgQuarter));
+
+  // "Новый": no record focused, empty settings, editable.
+  PressST(*st, btNew);
+  EXPECT_FALSE(st->Id().isAssigned());
+  EXPECT_FALSE(window->WinTbl->RecId().isAssigned());
+  EXPECT_EQ(st->Settings().Obj, nullptr);
+  EXPECT_TRUE(st->lbRowHint->isVisibleTo(st));
+  EXPECT_FALSE(st->ReadOnly());
 }
 
 TEST_F(WinST, PreconditionsSlotsAndReadOnly) {
