@@ -9,6 +9,7 @@
 #include "db/errors.h"
 #include "db/tdb.h"
 #include "meta/obj.h"
+#include "reports/mdist.h"
 
 TMDIList* MDIList = nullptr;
 
@@ -50,8 +51,10 @@ TMDI* TMDIList::Show(TMDIType AMDIType, TObj* AObj) {
     case mtAcc:
       w = std::make_unique<TMDIAcc>(FOwner);
       break;
+    case mtST:
+      w = std::make_unique<TMDIST>(FOwner);
+      break;
     default:
-      // The summary-table window is created here once it exists.
       RaiseExceptionPos(QStringLiteral("Неизвестный тип MDI-окна."));
   }
   w->MDIType = AMDIType;

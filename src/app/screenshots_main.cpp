@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QDir>
+#include <QFrame>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -33,7 +35,6 @@
 #include "config/winformula.h"
 #include "config/winobjtempl.h"
 #include "config/wintblobj.h"
-#include "config/wintreeobj.h"
 #include "db/fbclient.h"
 #include "db/newdb.h"
 #include "db/tdb.h"
@@ -43,6 +44,8 @@
 #include "records/atr.h"
 #include "records/atritem.h"
 #include "records/delcascade.h"
+#include "reports/mdist.h"
+#include "reports/winst.h"
 #include "sql/filter.h"
 #include "ui/application.h"
 #include "ui/dialogs.h"
@@ -55,6 +58,7 @@
 #include "ui/windata.h"
 #include "ui/windet.h"
 #include "ui/wintbl.h"
+#include "ui/wintreeobj.h"
 
 namespace {
 
@@ -263,6 +267,42 @@ class TTour {
     Write(picture, QStringLiteral("acc-level-menu"));
     QPointer<TMDIAcc> closed(acc);
     acc->close();
+    while (closed) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  // "Сводная таблица" on a report of deals by client and month: its settings, then its matrix.
+  void SummaryTable(TMainForm& AForm, TObj* ADeal) {
+    auto* window = static_cast<TMDIST*>(MDIList->Show(mtST, nullptr));
+    window->showMaximized();
+    TWinST& st = *window->WinST;
+    st.SetObj(ADeal);
+    const std::pair<QFrame*, QStringList> drops[] = {
+        {st.pnRow, {QStringLiteral("CLIENT_ID"), QStringLiteral("CLIENT_NAME")}},
+        {st.pnCol, {QStringLiteral("DEAL_DATE")}},
+        {st.pnDat, {QStringLiteral("DEAL_SUM")}}};
+    for (const auto& [panel, fields] : drops) {
+      FocusField(*st.WinTreeObj, fields);
+      st.DragDrop(panel, st.WinTreeObj->vt);
+    }
+    // Saved under a name through the ST card, so that the list shows it.
+    SetModalRunner([](QDialog& ADialog) {
+      auto* card = qobject_cast<TWinCard*>(&ADialog);
+      if (!card) return ADialog.exec();
+      card->WinAtr->GetWinCtrlTreeByField(QStringLiteral("ST_NAME"))
+          ->SetValue(QStringLiteral("Сделки по клиентам и месяцам"));
+      card->WinBotBtns->GetButton(btOk)->click();
+      return ADialog.result();
+    });
+    st.btSaveClick();
+    SetModalRunner({});
+    Save(AForm, QStringLiteral("sumtable-params"));
+    st.btExecuteClick();
+    Save(AForm, QStringLiteral("sumtable-report"));
+    // The totals at the bottom right.
+    st.vt->scrollTo(st.Model->index(st.Model->rowCount() - 1, st.Model->columnCount() - 1));
+    Save(AForm, QStringLiteral("sumtable-report-totals"));
+    window->close();
+    QPointer<TMDIST> closed(window);
     while (closed) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
@@ -583,6 +623,7 @@ void Run(const QString& AFolder) {
   tour.FormulaEditor(form, DB->ObjList->GetObjByTable(QStringLiteral("DEALPAYM")),
                      QStringLiteral("DEALPAYM_SUMRUB"));
   tour.OwnCommands(form);
+  tour.SummaryTable(form, deal);
   form.Area()->closeAllSubWindows();
   tour.Configurator(form, deal);
   tour.Configurator(form, prod);

@@ -8,7 +8,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "config/wintreeobj.h"
 #include "db/errors.h"
 #include "db/tdb.h"
 #include "meta/nestedset.h"
@@ -21,6 +20,7 @@
 #include "ui/winbtns.h"
 #include "ui/wincard.h"
 #include "ui/winselval.h"
+#include "ui/wintreeobj.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "config/wintreeobj.h"
 #include "db/errors.h"
 #include "db/tdb.h"
 #include "meta/objlist.h"
@@ -16,6 +15,7 @@
 #include "ui/application.h"
 #include "ui/dialogs.h"
 #include "ui/winbtns.h"
+#include "ui/wintreeobj.h"
 
 namespace {
 

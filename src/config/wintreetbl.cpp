@@ -5,7 +5,6 @@
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
-#include "config/wintreeobj.h"
 #include "db/codetypes.h"
 #include "db/utils.h"
 #include "layouts/tbl.h"
@@ -14,6 +13,7 @@
 #include "ui/application.h"
 #include "ui/dialogs.h"
 #include "ui/winbtns.h"
+#include "ui/wintreeobj.h"
 
 namespace {
 

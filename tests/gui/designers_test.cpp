@@ -6,13 +6,13 @@
 
 #include "cardtest.h"
 #include "config/windetchecklist.h"
-#include "config/wintreeobj.h"
 #include "config/wintreetbl.h"
 #include "configtest.h"
 #include "db/fbclient.h"
 #include "layouts/tbl.h"
 #include "meta/obj.h"
 #include "ui/winbtns.h"
+#include "ui/wintreeobj.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <algorithm>
 
 #include "config/winobjtempl.h"
-#include "config/wintreeobj.h"
 #include "configtest.h"
 #include "meta/templ.h"
 #include "records/atrspecial.h"
 #include "ui/winbtns.h"
+#include "ui/wintreeobj.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include "config/wincardfld.h"
 #include "config/winformula.h"
 #include "config/winobjtempl.h"
-#include "config/wintreeobj.h"
 #include "config/wintreetbl.h"
 #include "configtest.h"
 #include "layouts/tbl.h"
 #include "ui/windata.h"
 #include "ui/winselval.h"
+#include "ui/wintreeobj.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include "config/wincardfld.h"
 #include "config/winformula.h"
 #include "config/wintblfld.h"
-#include "config/wintreeobj.h"
 #include "configtest.h"
 #include "records/writebracket.h"
 #include "support/expect.h"
@@ -16,6 +15,7 @@
 #include "ui/windata.h"
 #include "ui/windet.h"
 #include "ui/winselval.h"
+#include "ui/wintreeobj.h"
 
 namespace {
 

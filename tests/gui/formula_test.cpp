@@ -8,7 +8,6 @@
 
 #include "cardtest.h"
 #include "config/winformula.h"
-#include "config/wintreeobj.h"
 #include "layouts/card.h"
 #include "meta/formula.h"
 #include "meta/nestedset.h"
@@ -19,6 +18,7 @@
 #include "ui/winbtns.h"
 #include "ui/windata.h"
 #include "ui/winselval.h"
+#include "ui/wintreeobj.h"
 
 namespace {
 

@@ -9,7 +9,6 @@
 
 #include "cardtest.h"
 #include "config/winobjtempl.h"
-#include "config/wintreeobj.h"
 #include "layouts/card.h"
 #include "meta/obj.h"
 #include "meta/templ.h"
@@ -17,6 +16,7 @@
 #include "support/expect.h"
 #include "ui/winatr.h"
 #include "ui/winbtns.h"
+#include "ui/wintreeobj.h"
 
 namespace {
 

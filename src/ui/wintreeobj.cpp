@@ -1,4 +1,4 @@
-#include "config/wintreeobj.h"
+#include "ui/wintreeobj.h"
 
 #include <QHeaderView>
 #include <QTreeWidget>
