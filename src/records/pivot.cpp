@@ -342,6 +342,7 @@ TPivotResult TPivot::Assemble(const TPivotSettings& ASettings, const TAxis& ARow
   result.HasRow = ASettings.RowFld != nullptr;
   result.HasCol = ASettings.ColFld != nullptr;
   result.DatCapt = ASettings.DatFld ? ASettings.DatFld->Capt() : QString();
+  if (ASettings.DatFld && IsSummed(ASettings.DatFld)) result.DatType = ASettings.DatFld->FldType();
   const std::vector<TAxisEntry> rows =
       OrderAxis(ARows, IsDate(ASettings.RowFld), ASettings.RowGrp, AControl);
   const std::vector<TAxisEntry> cols =

@@ -52,6 +52,8 @@ struct TPivotResult {
   bool HasRow = false;
   bool HasCol = false;
   QString DatCapt;  // the data field's caption: the only data column's caption without columns
+  // How the cells read: the data field's type where it is summed, counts otherwise.
+  TFldType DatType = ftInt;
 
   int RowCount() const { return RowList.size() > 2 ? int(RowList.size()) - 2 : 0; }
   int ColCount() const {

@@ -29,6 +29,7 @@
 #include "records/writebracket.h"
 #include "ui/application.h"
 #include "ui/images.h"
+#include "ui/tblmodel.h"
 #include "ui/winbtns.h"
 #include "ui/wintreeobj.h"
 
@@ -96,7 +97,10 @@ int TPivotModel::columnCount(const QModelIndex& AParent) const {
 }
 
 QString TPivotModel::CellText(int ARow, int AColumn) const {
-  return DB->VarToStrByFldType(FResult.RowList[ARow + 2][AColumn + 1], ftString);
+  const Variant& value = FResult.RowList[ARow + 2][AColumn + 1];
+  // The labels read as text; the cells as the grids show numbers (grouped, money with kopecks).
+  if (AColumn == 0) return DB->VarToStrByFldType(value, ftString);
+  return ::CellText(value, FResult.DatType);
 }
 
 QString TPivotModel::ColumnCaption(int AColumn) const {

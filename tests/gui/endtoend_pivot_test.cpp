@@ -4,12 +4,13 @@
 #include <map>
 
 #include "sttest.h"
+#include "ui/tblmodel.h"
 
 namespace {
 
 using EndToEndPivot = STTest;
 
-// (client key, month start) → sum, and the per-client and per-month totals.
+// (client key, month start) → sum as the grid shows money, and the per-client and per-month totals.
 struct TExpected {
   std::map<std::pair<qint64, QDate>, QString> Cells;
   std::map<qint64, QString> RowTotals;
@@ -25,14 +26,15 @@ TExpected MineByHand() {
   auto select = DB->CreateIBSQLS();
   select->SetSql("select CLIENT_ID, " + month + ", sum(DEAL_SUM) " + mine + " group by 1, 2");
   for (select->ExecQuery(); !select->Eof(); select->Next())
-    e.Cells[{select->Field(0).toInt(), select->Field(1).toDate()}] = select->Field(2).toString();
+    e.Cells[{select->Field(0).toInt(), select->Field(1).toDate()}] =
+        CellText(select->Field(2), ftNum182);
   select->SetSql("select CLIENT_ID, sum(DEAL_SUM) " + mine + " group by 1");
   for (select->ExecQuery(); !select->Eof(); select->Next())
-    e.RowTotals[select->Field(0).toInt()] = select->Field(1).toString();
+    e.RowTotals[select->Field(0).toInt()] = CellText(select->Field(1), ftNum182);
   select->SetSql("select " + month + ", sum(DEAL_SUM) " + mine + " group by 1");
   for (select->ExecQuery(); !select->Eof(); select->Next())
-    e.ColTotals[select->Field(0).toDate()] = select->Field(1).toString();
-  e.Total = Scalar("select sum(DEAL_SUM) " + mine).toString();
+    e.ColTotals[select->Field(0).toDate()] = CellText(select->Field(1), ftNum182);
+  e.Total = CellText(Scalar("select sum(DEAL_SUM) " + mine), ftNum182);
   return e;
 }
 
@@ -82,7 +84,7 @@ TEST_F(EndToEndPivot, AManagerBuildsHisDealsByClientAndMonthAndKeepsTheReport) {
     // A month without deals is filled in with a zero total.
     const auto total = expected.ColTotals.find(start);
     EXPECT_EQ(model.CellText(rows, c + 1),
-              total == expected.ColTotals.end() ? QStringLiteral("0") : total->second);
+              total == expected.ColTotals.end() ? QStringLiteral("0,00") : total->second);
     colTotals[start] = model.CellText(rows, c + 1);
   }
   EXPECT_EQ(shown, expected.Cells);

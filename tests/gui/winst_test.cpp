@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 
 #include "sttest.h"
+#include "ui/tblmodel.h"
 
 namespace {
 using WinST = STTest;
@@ -41,7 +42,7 @@ TEST_F(WinST, AReportIsBuiltSavedReopenedAndSavedAs) {
   const int last = st->Model->rowCount() - 1;
   EXPECT_EQ(st->Model->CellText(last, 0), "Итого");
   EXPECT_EQ(st->Model->CellText(last, st->Model->columnCount() - 1),
-            Scalar("select sum(DEAL_SUM) from DEAL").toString());
+            CellText(Scalar("select sum(DEAL_SUM) from DEAL"), ftNum182));
   // Labels and totals stand out; a plain cell does not.
   EXPECT_TRUE(st->Model->Highlighted(0, 0));
   EXPECT_TRUE(st->Model->Highlighted(last, 1));
