@@ -20,6 +20,11 @@
 
 namespace {
 
+// A data change of the test's own, committed at once.
+void Change(const QString& ASql, std::initializer_list<Variant> AValues = {}) {
+  InTransaction([&] { Write(ASql, AValues); });
+}
+
 Fixed4 F(const char* AText) {
   Fixed4 value;
   if (!Fixed4::Parse(QString::fromLatin1(AText), u".", 4, value))
@@ -157,8 +162,8 @@ TEST_F(DealPay, APaymentIsStoredWithItsSharesAndThePaidSumsFollow) {
     SCOPED_TRACE(c.Payment);
     // The lines' amounts and what was paid on them, set up directly.
     for (std::size_t i = 0; i < lines.size(); ++i)
-      Write("update DEALPROD set DEALPROD_PAY = :0, DEALPROD_PAID = :1 where DEALPROD_ID = :2",
-            {F(c.Due[i]), F(c.PaidBefore[i]), lines[i]});
+      Change("update DEALPROD set DEALPROD_PAY = :0, DEALPROD_PAID = :1 where DEALPROD_ID = :2",
+             {F(c.Due[i]), F(c.PaidBefore[i]), lines[i]});
     const Fixed4 dealBefore = DealPaid(deal);
     TDealProdSumList shares;
     for (std::size_t i = 0; i < lines.size(); ++i)
@@ -209,7 +214,7 @@ TEST_F(DealPay, AFailureAtTheSecondLineLeavesNeitherThePaymentNorItsLines) {
   std::vector<TDealLine> written;
   for (const TDealProdSum& s : shares) written.push_back({s.DealProdId, Variant(s.DealProdPaid)});
   // The second line goes while the card is open: the engine refuses its share.
-  Write("delete from DEALPROD where DEALPROD_ID = :0", {lines[1]});
+  Change("delete from DEALPROD where DEALPROD_ID = :0", {lines[1]});
   const int payments = Count("DEALPAYM"), shareRows = Count("PRODPAYM");
   const Fixed4 dealBefore = DealPaid(deal), firstBefore = Paid(lines[0]);
   auto payment = NewPayment(deal, F("90"));

@@ -19,6 +19,11 @@
 
 namespace {
 
+// A data change of the test's own, committed at once.
+void Change(const QString& ASql, std::initializer_list<Variant> AValues = {}) {
+  InTransaction([&] { Write(ASql, AValues); });
+}
+
 class DealCards : public DemoWindowTest {
  protected:
   DealCards() : DemoWindowTest(1000, 700) {}
@@ -109,8 +114,8 @@ TEST_F(DealCards, ANewPaymentIsSplitOverTheCheckedProducts) {
   LoginAs("orlova");
   const int deal = UnpaidDealOfThreeLines();
   // Three lines of 10.00 due, the first already paid in full.
-  Write("update DEALPROD set DEALPROD_PAY = 10, DEALPROD_PAID = 0 where DEAL_ID = :0", {deal});
-  Write(
+  Change("update DEALPROD set DEALPROD_PAY = 10, DEALPROD_PAID = 0 where DEAL_ID = :0", {deal});
+  Change(
       "update DEALPROD set DEALPROD_PAID = 10 where DEALPROD_ID = (select min(DEALPROD_ID) "
       "from DEALPROD where DEAL_ID = :0)",
       {deal});
@@ -209,7 +214,7 @@ TEST_F(DealCards, AFailingSecondShareRollsThePaymentBack) {
         Set(ACard, "DEALPAYM_DATE", QDate(2026, 5, 4));
         Set(ACard, "DEALPAYM_SUM", 100.0);
         // The second line is deleted while the card is open: the engine refuses its share.
-        Write("delete from DEALPROD where DEALPROD_ID = :0", {products.Model->RecIdAt(1)});
+        Change("delete from DEALPROD where DEALPROD_ID = :0", {products.Model->RecIdAt(1)});
         Ok(ACard);
         EXPECT_TRUE(Card(ACard).WinAtr->Atr->New);
         Card(ACard).DropEdits();
@@ -278,7 +283,7 @@ TEST_F(DealCards, AShipmentOffersWhatIsLeftToShip) {
 TEST_F(DealCards, AShipmentOfADealWithoutProductsIsRefused) {
   LoginAs("sokolova");
   const int deal = Int("select min(DEAL_ID) from DEAL");
-  Write("delete from DEALPROD where DEAL_ID = :0", {deal});
+  Change("delete from DEALPROD where DEAL_ID = :0", {deal});
   const auto shipments = DetailGrid("DealShip", deal);
   const int shipmentsBefore = Count("DEALSHIP");
   ModalScript script;
@@ -343,19 +348,16 @@ TEST_F(DealCards, ACardRefusesALayoutWithoutTheColumnsItWorksOn) {
     const TFld* fld = Obj("DEALPROD")->GetFldByField(QString::fromLatin1(c.Field));
     const int node = Int("select TBLTREE_ID from TBLTREE where TBL_ID = :0 and FLD_ID = :1",
                          {layout, fld->Id()});
-    const Variant lft = Scalar("select TBLTREE_LFT from TBLTREE where TBLTREE_ID = :0", {node});
-    const Variant rgt = Scalar("select TBLTREE_RGT from TBLTREE where TBLTREE_ID = :0", {node});
-    Write("delete from TBLTREE where TBLTREE_ID = :0", {node});
+    // The column shows the line's key instead.
+    Change("update TBLTREE set FLD_ID = :0 where TBLTREE_ID = :1",
+           {Obj("DEALPROD")->PKFld->Id(), node});
     const auto grid = DetailGrid(c.Link, deal);
     const int before = Count("DEALPAYM") + Count("DEALSHIP");
     EXPECT_EQ(ErrorOf([&] { grid->Add(); }),
               QStringLiteral("Для таблицы объекта \"%1\" не включен столбец \"%2\".")
                   .arg(Obj("DEALPROD")->Capt(), fld->Capt()));
     EXPECT_EQ(Count("DEALPAYM") + Count("DEALSHIP"), before);
-    Write(
-        "insert into TBLTREE (TBLTREE_ID, TBL_ID, TBLTREE_LFT, TBLTREE_RGT, FLD_ID) values "
-        "(:0, :1, :2, :3, :4)",
-        {node, layout, lft, rgt, fld->Id()});
+    Change("update TBLTREE set FLD_ID = :0 where TBLTREE_ID = :1", {fld->Id(), node});
   }
 }
 
