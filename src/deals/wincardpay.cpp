@@ -1,5 +1,7 @@
 #include "deals/wincardpay.h"
 
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QTabWidget>
 
 #include "db/errors.h"
@@ -12,6 +14,8 @@
 #include "meta/objlist.h"
 #include "records/atr.h"
 #include "records/dealpay.h"
+#include "ui/cardsnap.h"
+#include "ui/dialogs.h"
 #include "ui/tblmodel.h"
 #include "ui/winatr.h"
 #include "ui/winbtns.h"
@@ -112,6 +116,19 @@ TWinTblProd& OpenProducts(TWinCard& ACard, const Variant& ADealId) {
   return *grid;
 }
 
+// The card grows to show every column of the products: what is due, paid and shipped stands
+// at their right end, and a card designed narrower would hide it behind a scroll bar.
+void FitProducts(TWinCard& ACard, TWinTblProd& AGrid) {
+  int columns = 0;
+  for (int c = 0; c < AGrid.Model->columnCount(); ++c) columns += AGrid.vt->columnWidth(c);
+  // The book's margins and the tab's frame around the grid's frame and scroll bar.
+  const int needed = columns + 2 * AGrid.vt->frameWidth() +
+                     AGrid.vt->verticalScrollBar()->sizeHint().width() + 2 * 8 + 8;
+  if (needed <= ACard.width()) return;
+  ACard.resize(SnapCardWidth(0, needed + 7), ACard.height());
+  if (!ACard.Parent) CenterFormOnControl(ACard.ParentPosition, &ACard);
+}
+
 TWinTblProd* ProductsOf(const TWinCard& ACard) {
   auto* book = static_cast<TWinDetBookPay*>(ACard.WinDetBook.data());
   return book ? book->WinTblProd() : nullptr;
@@ -130,7 +147,9 @@ TWinTblProd* TWinCardPay::WinTblProd() const {
 
 void TWinCardPay::InitDefaultValues(TObjLink* AObjLink, const Variant& AParentId) {
   TWinCard::InitDefaultValues(AObjLink, AParentId);
-  OpenProducts(*this, AParentId).SetPaym();
+  TWinTblProd& grid = OpenProducts(*this, AParentId);
+  grid.SetPaym();
+  FitProducts(*this, grid);
 }
 
 void TWinCardPay::btOkClick() {
@@ -194,6 +213,7 @@ void TWinCardShip::InitDefaultValues(TObjLink* AObjLink, const Variant& AParentI
   TWinTblProd& grid = OpenProducts(*this, AParentId);
   grid.MemCount();
   grid.SetShip();
+  FitProducts(*this, grid);
 }
 
 void TWinCardShip::btOkClick() {
