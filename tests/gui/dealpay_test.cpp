@@ -1,5 +1,6 @@
 // The payment and shipment cards of a deal: what they offer when they open, what they refuse
 // before anything is written, what they store, and the ordinary card for an existing payment.
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QTabWidget>
 
@@ -126,6 +127,8 @@ TEST_F(DealCards, ANewPaymentIsSplitOverTheCheckedProducts) {
   script.Then([&](QDialog& ACard) {
     ASSERT_NE(qobject_cast<TWinCardPay*>(&ACard), nullptr);
     TWinTblProd& products = Products(ACard);
+    QAbstractItemModelTester tester(products.Model.get(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
     // One tab, every line fetched, the unpaid ones checked, only the card's own commands.
     EXPECT_EQ(Card(ACard).WinDetBook->pc->count(), 1);
     EXPECT_EQ(products.Count(), 3);
@@ -253,6 +256,8 @@ TEST_F(DealCards, AShipmentOffersWhatIsLeftToShip) {
       .Then([&](QDialog& ACard) {
         ASSERT_NE(qobject_cast<TWinCardShip*>(&ACard), nullptr);
         TWinTblProd& products = Products(ACard);
+        QAbstractItemModelTester tester(products.Model.get(),
+                                        QAbstractItemModelTester::FailureReportingMode::Fatal);
         EXPECT_EQ(Column(products, "DEALPROD_SHPD"), rest);
         EXPECT_EQ(Offered(products), (QStringList{QStringLiteral("Установить остатки"),
                                                   QStringLiteral("Сбросить все в ноль")}));
