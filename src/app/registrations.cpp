@@ -2,7 +2,9 @@
 
 #include "config/wincardfld.h"
 #include "config/wincardobj.h"
+#include "deals/wintblprod.h"
 #include "ui/wincard.h"
+#include "ui/windet.h"
 
 namespace {
 
@@ -16,11 +18,21 @@ void RegisterCard(const char* ATable) {
       });
 }
 
+template <class TGrid>
+void RegisterDetGrid(const char* ALinkSId) {
+  DetWinTblRegistry().Register(
+      QString::fromLatin1(ALinkSId), [](QWidget* AOwner, QWidget* AParent, TObjLink*) {
+        return std::unique_ptr<TWinTbl>(std::make_unique<TGrid>(AOwner, AParent));
+      });
+}
+
 }  // namespace
 
 void RegisterWindowClasses() {
-  // The detail-grid factory's registry (deal grids by link SId) is filled here as those
-  // windows land.
+  // Deal grids by link SId.
+  RegisterDetGrid<TWinTblProd>("DealProd");
+  RegisterDetGrid<TWinTblPay>("DealPaym");
+  RegisterDetGrid<TWinTblShip>("DealShip");
   RegisterCard<TWinCardObj>("OBJ");
   RegisterCard<TWinCardFld>("FLD");
   RegisterCard<TWinCardDepChild>("DEP");

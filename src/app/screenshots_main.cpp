@@ -39,6 +39,7 @@
 #include "db/newdb.h"
 #include "db/tdb.h"
 #include "db/utils.h"
+#include "deals/wincardpay.h"
 #include "layouts/card.h"
 #include "meta/obj.h"
 #include "records/atr.h"
@@ -121,6 +122,33 @@ class TTour {
                       .arg(AObj->Table().toLower(),
                            isNew ? QStringLiteral("new") : QStringLiteral("existing"), ASuffix));
     }
+  }
+
+  // A new payment and a new shipment of demo deals, as their grids under a deal open them: the
+  // unpaid products checked, the quantities left to ship offered.
+  void DealCards(QWidget& AOwner) {
+    TObj* deal = DB->ObjList->GetObjByTable(QStringLiteral("DEAL"));
+    const auto dealWith = [](const char* ACondition) {
+      auto select = DB->CreateIBSQLS();
+      select->SetSql(QStringLiteral("select min(D.DEAL_ID) from DEAL D where exists (select 1 "
+                                    "from DEALPROD L where L.DEAL_ID = D.DEAL_ID and %1)")
+                         .arg(QLatin1String(ACondition)));
+      select->ExecQuery();
+      return select->Field(0);
+    };
+    const auto show = [&](TWinCard& ACard, const char* ALinkSId, const Variant& ADeal,
+                          const QString& AName) {
+      ACard.Init();
+      ACard.InitDefaultValues(deal->ChildList.GetBySId(QString::fromLatin1(ALinkSId)), ADeal);
+      Save(ACard, AName);
+    };
+    TWinCardPay payment(&AOwner, &AOwner, DB->ObjList->GetObjByTable(QStringLiteral("DEALPAYM")));
+    show(payment, "DealPaym", dealWith("L.DEALPROD_PAID > 0 and L.DEALPROD_PAID < L.DEALPROD_PAY"),
+         QStringLiteral("card-dealpaym-split"));
+    TWinCardShip shipment(&AOwner, &AOwner, DB->ObjList->GetObjByTable(QStringLiteral("DEALSHIP")));
+    show(shipment, "DealShip",
+         dealWith("L.DEALPROD_SHPD > 0 and L.DEALPROD_SHPD < L.DEALPROD_SHIP"),
+         QStringLiteral("card-dealship-rest"));
   }
 
   // The card of AObj's first record once with each of its detail tabs in front.
@@ -600,6 +628,7 @@ void Run(const QString& AFolder) {
   }
   TObj* deal = DB->ObjList->GetObjByTable(QStringLiteral("DEAL"));
   tour.Tabs(form, deal);
+  tour.DealCards(form);
   tour.FilteredGrid(form, deal, "DEAL_NUM", QStringLiteral("/01"));
   TObj* prod = DB->ObjList->GetObjByTable(QStringLiteral("PROD"));
   form.resize(1180, 640);

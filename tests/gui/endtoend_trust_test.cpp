@@ -239,7 +239,10 @@ TEST_F(EndToEndTrust, AManagerFindsAndChangesOnlyTheRowsOfHisOwnDeals) {
 
 TEST_F(EndToEndTrust, AnAccountantRecordsAPaymentOfADealSheMayOnlyRead) {
   Start("orlova");
-  const int deal = Int("select min(DEAL_ID) from DEAL where USR_ID is not null");
+  // A deal with something left to pay: a new payment is split over its unpaid products.
+  const int deal =
+      Int("select min(D.DEAL_ID) from DEAL D where D.USR_ID is not null and exists (select 1 from "
+          "DEALPROD L where L.DEAL_ID = D.DEAL_ID and L.DEALPROD_PAID < L.DEALPROD_PAY)");
   const int paymentsBefore = Int("select count(*) from DEALPAYM where DEAL_ID = :0", {deal});
   TWinData& deals = OpenData("Сделки");
   deals.SetRecId(deal);
@@ -272,6 +275,12 @@ TEST_F(EndToEndTrust, AnAccountantRecordsAPaymentOfADealSheMayOnlyRead) {
   EXPECT_EQ(Int("select count(*) from DEALPAYM where DEAL_ID = :0", {deal}), paymentsBefore + 1);
   EXPECT_EQ(Scalar("select max(DEALPAYM_SUM) from DEALPAYM where DEAL_ID = :0 and "
                    "DEALPAYM_DATE = '2026-03-02'",
+                   {deal})
+                .toDouble(),
+            125.5);
+  EXPECT_EQ(Scalar("select sum(S.PRODPAYM_SUM) from PRODPAYM S join DEALPAYM P on "
+                   "P.DEALPAYM_ID = S.DEALPAYM_ID where P.DEAL_ID = :0 and P.DEALPAYM_DATE = "
+                   "'2026-03-02'",
                    {deal})
                 .toDouble(),
             125.5);
