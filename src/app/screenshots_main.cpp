@@ -169,6 +169,34 @@ class TTour {
     Save(AForm, QStringLiteral("main-window-data"));
   }
 
+  // A grid's context menu with the export and print commands, and the print preview of the grid.
+  void GridCommands(TMainForm& AForm, TWinTbl& AGrid) {
+    AForm.activateWindow();
+    QApplication::processEvents();
+    const QPoint at = AGrid.vt->visualRect(AGrid.Model->index(2, 1)).center();
+    emit AGrid.vt->customContextMenuRequested(at);
+    auto* menu = AGrid.vt->findChild<QMenu*>(QStringLiteral("GridMenu"));
+    if (!menu) throw Exception(QStringLiteral("The grid has no context menu."));
+    QApplication::processEvents();
+    QPixmap picture = AForm.grab();
+    {
+      QPainter painter(&picture);
+      painter.drawPixmap(menu->mapToGlobal(QPoint(0, 0)) - AForm.mapToGlobal(QPoint(0, 0)),
+                         menu->grab());
+    }
+    menu->hide();
+    Write(picture, QStringLiteral("grid-export-menu"));
+    SetModalRunner([&](QDialog& ADialog) {
+      ADialog.show();
+      QApplication::processEvents();
+      SaveOver(AForm, ADialog, QStringLiteral("grid-print-preview"));
+      ADialog.reject();
+      return ADialog.result();
+    });
+    menu->findChild<QAction*>(QStringLiteral("miPrintPreview"))->trigger();
+    SetModalRunner({});
+  }
+
   // The configurator over the main window with AObj focused, once with each of its pages in
   // front and a row of that page focused; then the object card of AObj over it.
   void Configurator(TMainForm& AForm, TObj* AObj) {
@@ -523,6 +551,7 @@ void Run(const QString& AFolder) {
   form.resize(1180, 640);
   tour.DataWindows(form, {prod, deal}, QStringLiteral("Мониторы"));
   tour.OpenMenu(form, "miWindow", QStringLiteral("main-window-menu-window"));
+  tour.GridCommands(form, *static_cast<TMDIData*>(MDIList->Items(1))->WinData->WinTbl);
   tour.GroupCommands(form, *static_cast<TMDIData*>(MDIList->Items(0))->WinData);
   tour.DeleteQuestions(form, DB->ObjList->GetObjByTable(QStringLiteral("DEALPROD")),
                        *static_cast<TMDIData*>(MDIList->Items(0))->WinData,

@@ -40,6 +40,16 @@ int PaintHeader(QPainter& APainter, const TPageHeader& AHeader, const QFont& ATi
   return titleHeight + lineHeight * 3 / 2;
 }
 
+bool IsTextColumn(TFldType AFldType) {
+  return !IsNumberColumn(AFldType) && AFldType != ftDate;
+}
+
+// A caption of a column reached through references ("Клиент>Название") may break after each
+// ">" as well as at its blanks.
+QString WrappableCaption(const QString& ACaption) {
+  return QString(ACaption).replace(u'>', QStringLiteral(">\u200B"));
+}
+
 QRect PrintableArea(const QPrinter& APrinter) {
   return QRect(QPoint(0, 0), APrinter.pageLayout().paintRectPixels(APrinter.resolution()).size());
 }
@@ -79,15 +89,29 @@ TGridPages::TGridPages(const TGridData& AData, const TPageHeader& AHeader, QPrin
     FWidths.push_back(std::max(1, width));
     total += FWidths.back();
   }
-  if (total > FPage.width())
-    for (int& width : FWidths)
-      width = std::max(1, static_cast<int>(qint64(width) * FPage.width() / total));
+  if (total > FPage.width()) {
+    // Too wide for the page: texts give up their room first, dates and numbers only when they
+    // alone are too wide.
+    int fixed = 0;
+    for (std::size_t c = 0; c < FWidths.size(); ++c)
+      if (!IsTextColumn(AData.Columns()[c].FldType)) fixed += FWidths[c];
+    const int texts = total - fixed;
+    const bool textsOnly = texts > 0 && fixed < FPage.width() * 2 / 3;
+    for (std::size_t c = 0; c < FWidths.size(); ++c) {
+      int& width = FWidths[c];
+      if (textsOnly && IsTextColumn(AData.Columns()[c].FldType))
+        width = std::max(1, static_cast<int>(qint64(width) * (FPage.width() - fixed) / texts));
+      else if (!textsOnly)
+        width = std::max(1, static_cast<int>(qint64(width) * FPage.width() / total));
+    }
+  }
   // Captions wrap onto as many lines as the longest needs, three at most.
   const QFontMetrics bold(FBold, &APrinter);
   int lines = 1;
   for (std::size_t c = 0; c < FWidths.size(); ++c) {
-    const QRect need = bold.boundingRect(QRect(0, 0, std::max(1, FWidths[c] - 2 * pad), 100000),
-                                         Qt::TextWordWrap, AData.Columns()[c].Caption);
+    const QRect need =
+        bold.boundingRect(QRect(0, 0, std::max(1, FWidths[c] - 2 * pad), 100000), Qt::TextWordWrap,
+                          WrappableCaption(AData.Columns()[c].Caption));
     lines = std::max(lines, std::min(3, (need.height() + bold.height() - 1) / bold.height()));
   }
   FHeaderHeight = FRowHeight + (lines - 1) * bold.height();
@@ -106,17 +130,22 @@ void TGridPages::PaintPage(QPainter& APainter, int APage) const {
   const int pad = std::max(1, FLineHeight / 5);
   int tableWidth = 0;
   for (int width : FWidths) tableWidth += width;
+  QPen gridPen(QColor(128, 128, 128));
+  gridPen.setWidth(std::max(1, FLineHeight / 40));
+  const QPen textPen(Qt::black);
   auto paintRow = [&](int AY, const std::function<QString(int)>& AText, bool AHeaderRow) {
     int x = 0;
     const int rowHeight = AHeaderRow ? FHeaderHeight : FRowHeight;
     if (AHeaderRow) APainter.fillRect(QRect(0, AY, tableWidth, rowHeight), QColor(230, 230, 230));
     for (std::size_t c = 0; c < columns.size(); ++c) {
       const QRect cell(x, AY, FWidths[c], rowHeight);
+      APainter.setPen(gridPen);
       APainter.drawRect(cell);
+      APainter.setPen(textPen);
       const QRect inner = cell.adjusted(pad, 0, -pad, 0);
       if (AHeaderRow) {
         APainter.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
-                          AText(static_cast<int>(c)));
+                          WrappableCaption(AText(static_cast<int>(c))));
       } else {
         const int align = IsNumberColumn(columns[c].FldType) ? Qt::AlignRight | Qt::AlignVCenter
                                                              : Qt::AlignLeft | Qt::AlignVCenter;
@@ -128,9 +157,6 @@ void TGridPages::PaintPage(QPainter& APainter, int APage) const {
     }
   };
   APainter.save();
-  QPen pen(QColor(128, 128, 128));
-  pen.setWidth(std::max(1, FLineHeight / 40));
-  APainter.setPen(pen);
   APainter.setFont(FBold);
   paintRow(
       FTop, [&](int AColumn) { return columns[static_cast<std::size_t>(AColumn)].Caption; }, true);
@@ -139,7 +165,6 @@ void TGridPages::PaintPage(QPainter& APainter, int APage) const {
   const int last = std::min(FData.RowCount(), first + FRowsPerPage);
   for (int r = first; r < last; ++r) {
     const int y = FTop + FHeaderHeight + FRowHeight * (r - first);
-    APainter.setPen(pen);
     paintRow(
         y,
         [&](int AColumn) {

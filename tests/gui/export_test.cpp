@@ -287,7 +287,6 @@ TEST_F(ExportTest, AnExportOfAHundredThousandRowsStoppedHalfwayLeavesNoFile) {
        {std::pair{"miExportXlsx", "rates.xlsx"}, std::pair{"miExportCsv", "rates.csv"}}) {
     SCOPED_TRACE(file);
     TWinTbl& grid = OpenRates();
-    grid.btReopenClick();
     // An older file of the same name stays as it was.
     {
       QFile old(Path(file));
@@ -311,8 +310,13 @@ TEST_F(ExportTest, AnExportOfAHundredThousandRowsStoppedHalfwayLeavesNoFile) {
     });
     watch.start();
     ModalScript script;
-    script.Then(
-        SaveAs(Proposed(Obj("CURRATE")->Capt2(), QFileInfo(file).suffix().toLatin1()), Path(file)));
+    script
+        .Then(SaveAs(Proposed(Obj("CURRATE")->Capt2(), QFileInfo(file).suffix().toLatin1()),
+                     Path(file)))
+        .Then(Box(
+            "Подтверждение",
+            "Файл \"" + QDir::toNativeSeparators(Path(file)) + "\" уже существует. Заменить его?",
+            QMessageBox::Yes));
     RunContextCommand(*grid.vt, "GridMenu", menu);
     EXPECT_EQ(script.Pending(), 0);
     EXPECT_EQ(total, Int("select count(*) from CURRATE"));
@@ -356,7 +360,7 @@ TEST_F(ExportTest, AGridOfThreePagesPrintsToAPdfOfThreePagesWithItsHeaderOnEach)
     EXPECT_TRUE(recorder.Texts.contains("Пользователь: " + DB->CurrentUserName));
     EXPECT_TRUE(recorder.Texts.contains(QDate::currentDate().toString("dd.MM.yyyy")));
     for (const TGridColumn& column : data->Columns())
-      EXPECT_TRUE(recorder.Texts.join(' ').contains(column.Caption)) << page;
+      EXPECT_TRUE(recorder.Texts.join(' ').remove(QChar(0x200B)).contains(column.Caption)) << page;
     // What fits on screen fits on paper: no date or amount is cut.
     EXPECT_FALSE(recorder.Texts.join('|').contains(QChar(0x2026)))
         << recorder.Texts.join('|').toStdString();
