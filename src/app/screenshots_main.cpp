@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPointer>
+#include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QSettings>
 #include <QTabWidget>
@@ -190,6 +191,30 @@ class TTour {
       ADialog.show();
       QApplication::processEvents();
       SaveOver(AForm, ADialog, QStringLiteral("grid-print-preview"));
+      ADialog.reject();
+      return ADialog.result();
+    });
+    menu->findChild<QAction*>(QStringLiteral("miPrintPreview"))->trigger();
+    SetModalRunner({});
+  }
+
+  // The print preview of AObj's first record's card, over the card.
+  void CardPrintPreview(QWidget& AOwner, TObj* AObj) {
+    auto card = CreateWinCard(&AOwner, &AOwner, AObj);
+    card->Init();
+    card->SetRecId(static_cast<int>(FirstId(AObj).toInt()));
+    card->show();
+    QApplication::processEvents();
+    auto* menu = card->AtrPanel->findChild<QMenu*>(QStringLiteral("CardMenu"));
+    if (!menu) throw Exception(QStringLiteral("The card has no context menu."));
+    SetModalRunner([&](QDialog& ADialog) {
+      ADialog.show();
+      QApplication::processEvents();
+      // The page as wide as the window, where the record's texts can be read.
+      if (auto* preview = ADialog.findChild<QPrintPreviewWidget*>()) preview->fitToWidth();
+      QApplication::processEvents();
+      SaveOver(*card, ADialog,
+               QStringLiteral("card-%1-print-preview").arg(AObj->Table().toLower()));
       ADialog.reject();
       return ADialog.result();
     });
@@ -546,6 +571,7 @@ void Run(const QString& AFolder) {
   }
   TObj* deal = DB->ObjList->GetObjByTable(QStringLiteral("DEAL"));
   tour.Tabs(form, deal);
+  tour.CardPrintPreview(form, deal);
   tour.FilteredGrid(form, deal, "DEAL_NUM", QStringLiteral("/01"));
   TObj* prod = DB->ObjList->GetObjByTable(QStringLiteral("PROD"));
   form.resize(1180, 640);

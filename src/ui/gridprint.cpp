@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QImage>
 #include <QPainter>
 #include <QPrinter>
 #include <QWidget>
@@ -201,11 +202,14 @@ void PaintWidgetPage(QPainter& APainter, QRect AArea, int ADpi, QWidget& AConten
   const QSize size = AContent.size();
   const qreal scale = std::min({dpiScale, qreal(AArea.width()) / std::max(1, size.width()),
                                 qreal(AArea.height() - top) / std::max(1, size.height())});
-  APainter.save();
-  APainter.translate(0, top);
-  APainter.scale(scale, scale);
-  AContent.render(&APainter, QPoint(), QRegion(), QWidget::DrawChildren);
-  APainter.restore();
+  // Widgets lay their texts out for the screen: they are drawn into a picture of three times
+  // the screen's resolution, which the page then shows at the widget's size.
+  constexpr int kSharpness = 3;
+  QImage picture(size * kSharpness, QImage::Format_ARGB32_Premultiplied);
+  picture.setDevicePixelRatio(kSharpness);
+  picture.fill(Qt::white);
+  AContent.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+  APainter.drawImage(QRectF(0, top, size.width() * scale, size.height() * scale), picture);
 }
 
 void PrintWidgetPage(QWidget& AContent, const TPageHeader& AHeader, QPrinter& APrinter) {

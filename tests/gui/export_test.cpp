@@ -81,6 +81,7 @@ int PdfPages(const QString& APath) {
 class TextRecorder : public QPaintDevice {
  public:
   QStringList Texts;
+  QList<QSize> Pictures;
   QPaintEngine* paintEngine() const override { return &FEngine; }
 
  protected:
@@ -109,11 +110,18 @@ class TextRecorder : public QPaintDevice {
  private:
   class Engine : public QPaintEngine {
    public:
-    explicit Engine(QStringList& ATexts) : QPaintEngine(AllFeatures), FTexts(ATexts) {}
+    Engine(QStringList& ATexts, QList<QSize>& APictures)
+        : QPaintEngine(AllFeatures), FTexts(ATexts), FPictures(APictures) {}
     bool begin(QPaintDevice*) override { return true; }
     bool end() override { return true; }
     void updateState(const QPaintEngineState&) override {}
-    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawPixmap(const QRectF&, const QPixmap& APixmap, const QRectF&) override {
+      FPictures << APixmap.size();
+    }
+    void drawImage(const QRectF&, const QImage& AImage, const QRectF&,
+                   Qt::ImageConversionFlags) override {
+      FPictures << AImage.size();
+    }
     void drawTextItem(const QPointF&, const QTextItem& AItem) override { FTexts << AItem.text(); }
     void drawPath(const QPainterPath&) override {}
     void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
@@ -122,8 +130,9 @@ class TextRecorder : public QPaintDevice {
 
    private:
     QStringList& FTexts;
+    QList<QSize>& FPictures;
   };
-  mutable Engine FEngine{Texts};
+  mutable Engine FEngine{Texts, Pictures};
 };
 
 // The save dialog of a command: checks the proposed file name and answers APath.
@@ -375,7 +384,7 @@ TEST_F(ExportTest, ADealsCardPrintsToAPdfOfOnePageUnderItsCaption) {
   TWinTbl& grid = *deals->WinData->WinTbl;
   grid.vt->setCurrentIndex(grid.Model->index(0, 0));
   const QString caption = Obj("DEAL")->Capt();
-  QString number;
+  QSize contentSize;
   TextRecorder recorder;
   ModalScript script;
   script
@@ -388,6 +397,7 @@ TEST_F(ExportTest, ADealsCardPrintsToAPdfOfOnePageUnderItsCaption) {
         QPainter painter(&recorder);
         auto* content = ACard.findChild<QWidget*>("Sp");
         ASSERT_NE(content, nullptr);
+        contentSize = content->size();
         PaintWidgetPage(painter, QRect(0, 0, 9000, 13000), 1200, *content,
                         CurrentPageHeader(ACard.windowTitle()));
         painter.end();
@@ -399,10 +409,9 @@ TEST_F(ExportTest, ADealsCardPrintsToAPdfOfOnePageUnderItsCaption) {
   EXPECT_EQ(PdfPages(Path("deal.pdf")), 1);
   EXPECT_TRUE(recorder.Texts.contains(caption)) << recorder.Texts.join('|').toStdString();
   EXPECT_TRUE(recorder.Texts.contains("Пользователь: " + DB->CurrentUserName));
-  // The record's own fields are on the page too.
-  const QString dealNum =
-      Scalar("select DEAL_NUM from DEAL where DEAL_ID = :0", {grid.RecId()}).toString();
-  EXPECT_TRUE(recorder.Texts.join('|').contains(dealNum)) << recorder.Texts.join('|').toStdString();
+  // The record as shown, fields and detail pages, is one sharp picture on the page.
+  ASSERT_EQ(recorder.Pictures.size(), 1);
+  EXPECT_EQ(recorder.Pictures[0], contentSize * 3);
 }
 
 TEST_F(ExportTest, TheSelectionDialogsGridHasNoExportMenu) {
