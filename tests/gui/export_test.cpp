@@ -30,6 +30,7 @@
 #include "ui/tblmodel.h"
 #include "ui/windata.h"
 #include "ui/windet.h"
+#include "ui/winselval.h"
 #include "ui/wintbl.h"
 
 namespace {
@@ -377,7 +378,7 @@ TEST_F(ExportTest, AGridOfThreePagesPrintsToAPdfOfThreePagesWithItsHeaderOnEach)
   }
 }
 
-TEST_F(ExportTest, ADealsCardPrintsToAPdfOfOnePageUnderItsCaption) {
+TEST_F(ExportTest, ADealsCardPrintsToAPdfOfOnePageUnderItsCaptionAndItsTabsExport) {
   LoginAs("sokolova");
   auto* deals = qobject_cast<TMDIData*>(List->Show(mtData, Obj("DEAL")));
   ASSERT_NE(deals, nullptr);
@@ -390,6 +391,12 @@ TEST_F(ExportTest, ADealsCardPrintsToAPdfOfOnePageUnderItsCaption) {
   script
       .Then([&](QDialog& ACard) {
         EXPECT_EQ(ACard.windowTitle(), caption);
+        // The deal's lines on the first tab export like any grid.
+        auto* book = ACard.findChild<TWinDetBook*>();
+        ASSERT_NE(book, nullptr);
+        TWinTbl* lines = static_cast<TWinDetTbl*>(book->Items(0))->WinTbl.get();
+        ASSERT_NE(lines, nullptr);
+        RunContextCommand(*lines->vt, "GridMenu", "miExportCsv");
         auto* panel = ACard.findChild<QWidget*>("AtrPanel");
         ASSERT_NE(panel, nullptr);
         RunContextCommand(*panel, "CardMenu", "miPrintPdf");
@@ -403,9 +410,14 @@ TEST_F(ExportTest, ADealsCardPrintsToAPdfOfOnePageUnderItsCaption) {
         painter.end();
         PressCardButton("btCancel")(ACard);
       })
+      .Then(SaveAs(Proposed(Obj("DEALPROD")->Capt2(), "csv"), Path("lines.csv")))
       .Then(SaveAs(Proposed(caption, "pdf"), Path("deal.pdf")));
+  const Variant deal = grid.RecId();
   grid.btEditClick();
   EXPECT_EQ(script.Pending(), 0);
+  const QStringList lines =
+      QString::fromUtf8(ReadAll(Path("lines.csv")).mid(3)).split("\r\n", Qt::SkipEmptyParts);
+  EXPECT_EQ(lines.size(), 1 + Int("select count(*) from DEALPROD where DEAL_ID = :0", {deal}));
   EXPECT_EQ(PdfPages(Path("deal.pdf")), 1);
   EXPECT_TRUE(recorder.Texts.contains(caption)) << recorder.Texts.join('|').toStdString();
   EXPECT_TRUE(recorder.Texts.contains("Пользователь: " + DB->CurrentUserName));
@@ -418,9 +430,10 @@ TEST_F(ExportTest, TheSelectionDialogsGridHasNoExportMenu) {
   LoginAs("orlova");
   TWinTbl& rates = OpenRates();
   EXPECT_EQ(rates.vt->contextMenuPolicy(), Qt::CustomContextMenu);
-  TWinData data(&Area, nullptr);
-  data.InitByUser(Obj("CURRATE"), nullptr, DB->CurrentUserId, true);
-  EXPECT_EQ(data.WinTbl->vt->findChild<QMenu*>("GridMenu"), nullptr);
+  TWinSelVal picker(&Area, nullptr);
+  picker.Init(Obj("CURRATE"), QString(), QString());
+  EXPECT_NE(picker.WinData->WinTbl->vt->contextMenuPolicy(), Qt::CustomContextMenu);
+  EXPECT_EQ(picker.WinData->WinTbl->vt->findChild<QMenu*>("GridMenu"), nullptr);
 }
 
 }  // namespace
