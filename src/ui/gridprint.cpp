@@ -1,6 +1,7 @@
 #include "ui/gridprint.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -49,6 +50,15 @@ bool IsTextColumn(TFldType AFldType) {
 // ">" as well as at its blanks.
 QString WrappableCaption(const QString& ACaption) {
   return QString(ACaption).replace(u'>', QStringLiteral(">\u200B"));
+}
+
+// A printer refuses to start when it cannot open its PDF file or reach the print system.
+void BeginPrint(QPainter& APainter, QPrinter& APrinter) {
+  if (APainter.begin(&APrinter)) return;
+  if (!APrinter.outputFileName().isEmpty())
+    RaiseExceptionPos(QStringLiteral("Не удалось записать файл \"%1\".")
+                          .arg(QDir::toNativeSeparators(APrinter.outputFileName())));
+  RaiseExceptionPos(QStringLiteral("Не удалось начать печать."));
 }
 
 QRect PrintableArea(const QPrinter& APrinter) {
@@ -184,7 +194,7 @@ void TGridPages::PaintPage(QPainter& APainter, int APage) const {
 void PrintGridPages(const TGridData& AData, const TPageHeader& AHeader, QPrinter& APrinter) {
   TGridPages pages(AData, AHeader, APrinter);
   QPainter painter;
-  if (!painter.begin(&APrinter)) RaiseExceptionPos(QStringLiteral("Не удалось начать печать."));
+  BeginPrint(painter, APrinter);
   for (int page = 0; page < pages.PageCount(); ++page) {
     if (page > 0 && !APrinter.newPage())
       RaiseExceptionPos(QStringLiteral("Не удалось начать новую страницу печати."));
@@ -214,7 +224,7 @@ void PaintWidgetPage(QPainter& APainter, QRect AArea, int ADpi, QWidget& AConten
 
 void PrintWidgetPage(QWidget& AContent, const TPageHeader& AHeader, QPrinter& APrinter) {
   QPainter painter;
-  if (!painter.begin(&APrinter)) RaiseExceptionPos(QStringLiteral("Не удалось начать печать."));
+  BeginPrint(painter, APrinter);
   PaintWidgetPage(painter, PrintableArea(APrinter), APrinter.resolution(), AContent, AHeader);
   if (!painter.end()) RaiseExceptionPos(QStringLiteral("Не удалось завершить печать."));
 }

@@ -19,7 +19,9 @@
 #include <QtEndian>
 
 #include "app/mdilist.h"
+#include "db/errors.h"
 #include "db/fbclient.h"
+#include "db/fixed.h"
 #include "db/tdb.h"
 #include "guitest.h"
 #include "meta/obj.h"
@@ -238,6 +240,60 @@ TEST(ExportFormat, CsvFieldsAreWhatRussianSpreadsheetsRead) {
   EXPECT_EQ(SpreadsheetDay(QDate(2026, 2, 1)), 46054.0);
   EXPECT_EQ(ExportFileName("Курсы: валют", QDate(2026, 12, 13), TExportFormat::Xlsx),
             "Курсы валют 13.12.2026.xlsx");
+}
+
+// Two rows of three columns, all fetched.
+class SmallGrid : public TGridData {
+ public:
+  QString Caption() const override { return "Проба"; }
+  const std::vector<TGridColumn>& Columns() const override { return FColumns; }
+  int RowCount() const override { return 2; }
+  Variant Value(int ARow, int AColumn) const override {
+    if (AColumn == 0) return Variant(QString("строка %1").arg(ARow));
+    if (AColumn == 1) return Variant(QDate(2026, 1, 1 + ARow));
+    return Variant(Fixed4::FromUnits(12345 * (ARow + 1)));
+  }
+
+ private:
+  std::vector<TGridColumn> FColumns{
+      {"Имя", ftString, 150}, {"Дата", ftDate, 70}, {"Сумма", ftNum182, 100}};
+};
+
+TEST(ExportFormat, AFileThatCannotBeWrittenEndsInAClearMessageAndLeavesNothing) {
+  QTemporaryDir dir;
+  const QString missing = dir.filePath("нет/такой");
+  const SmallGrid grid;
+  for (TExportFormat format : {TExportFormat::Csv, TExportFormat::Xlsx}) {
+    const QString path = missing + "." + ExportExtension(format);
+    try {
+      WriteGridFile(grid, format, path, {});
+      ADD_FAILURE() << "written: " << path.toStdString();
+    } catch (const Exception& e) {
+      EXPECT_TRUE(e.Message().startsWith("Не удалось записать файл \"" +
+                                         QDir::toNativeSeparators(path) + "\": "))
+          << e.Message().toStdString();
+    }
+  }
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(missing + ".pdf");
+  try {
+    PrintGridPages(grid, CurrentPageHeader(grid.Caption()), printer);
+    ADD_FAILURE() << "printed";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(),
+              "Не удалось записать файл \"" + QDir::toNativeSeparators(missing) + ".pdf\".");
+  }
+  EXPECT_TRUE(
+      QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+  // Written where it can be: both complete, nothing else beside them.
+  for (TExportFormat format : {TExportFormat::Csv, TExportFormat::Xlsx})
+    EXPECT_TRUE(WriteGridFile(grid, format, dir.filePath("проба." + ExportExtension(format)), {}));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+            (QStringList{"проба.csv", "проба.xlsx"}));
+  EXPECT_EQ(ReadAll(dir.filePath("проба.csv")),
+            "\xEF\xBB\xBFИмя;Дата;Сумма\r\nстрока 0;01.01.2026;1,23\r\n"
+            "строка 1;02.01.2026;2,47\r\n");
 }
 
 TEST_F(ExportTest, TheRatesGridExportsEveryRowToCsvAndXlsxAsShown) {
