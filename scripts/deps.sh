@@ -3,7 +3,7 @@ KORVALEN_PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libgl-dev qt6-qpa-plugins qt6-translations-l10n
   firebird-dev libfbclient2 firebird3.0-server-core
-  libargon2-dev zlib1g-dev
+  libargon2-dev zlib1g-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 

@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPointer>
+#include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QSettings>
 #include <QTabWidget>
@@ -201,6 +202,58 @@ class TTour {
     AForm.Area()->tileSubWindows();
     FocusGroup(*static_cast<TMDIData*>(MDIList->Items(0))->WinData, AGroup);
     Save(AForm, QStringLiteral("main-window-data"));
+  }
+
+  // A grid's context menu with the export and print commands, and the print preview of the grid.
+  void GridCommands(TMainForm& AForm, TWinTbl& AGrid) {
+    AForm.activateWindow();
+    QApplication::processEvents();
+    const QPoint at = AGrid.vt->visualRect(AGrid.Model->index(2, 1)).center();
+    emit AGrid.vt->customContextMenuRequested(at);
+    auto* menu = AGrid.vt->findChild<QMenu*>(QStringLiteral("GridMenu"));
+    if (!menu) throw Exception(QStringLiteral("The grid has no context menu."));
+    QApplication::processEvents();
+    QPixmap picture = AForm.grab();
+    {
+      QPainter painter(&picture);
+      painter.drawPixmap(menu->mapToGlobal(QPoint(0, 0)) - AForm.mapToGlobal(QPoint(0, 0)),
+                         menu->grab());
+    }
+    menu->hide();
+    Write(picture, QStringLiteral("grid-export-menu"));
+    SetModalRunner([&](QDialog& ADialog) {
+      ADialog.show();
+      QApplication::processEvents();
+      SaveOver(AForm, ADialog, QStringLiteral("grid-print-preview"));
+      ADialog.reject();
+      return ADialog.result();
+    });
+    menu->findChild<QAction*>(QStringLiteral("miPrintPreview"))->trigger();
+    SetModalRunner({});
+  }
+
+  // The print preview of AObj's first record's card, over the card.
+  void CardPrintPreview(QWidget& AOwner, TObj* AObj) {
+    auto card = CreateWinCard(&AOwner, &AOwner, AObj);
+    card->Init();
+    card->SetRecId(static_cast<int>(FirstId(AObj).toInt()));
+    card->show();
+    QApplication::processEvents();
+    auto* menu = card->AtrPanel->findChild<QMenu*>(QStringLiteral("CardMenu"));
+    if (!menu) throw Exception(QStringLiteral("The card has no context menu."));
+    SetModalRunner([&](QDialog& ADialog) {
+      ADialog.show();
+      QApplication::processEvents();
+      // The page as wide as the window, where the record's texts can be read.
+      if (auto* preview = ADialog.findChild<QPrintPreviewWidget*>()) preview->fitToWidth();
+      QApplication::processEvents();
+      SaveOver(*card, ADialog,
+               QStringLiteral("card-%1-print-preview").arg(AObj->Table().toLower()));
+      ADialog.reject();
+      return ADialog.result();
+    });
+    menu->findChild<QAction*>(QStringLiteral("miPrintPreview"))->trigger();
+    SetModalRunner({});
   }
 
   // The configurator over the main window with AObj focused, once with each of its pages in
@@ -629,11 +682,13 @@ void Run(const QString& AFolder) {
   TObj* deal = DB->ObjList->GetObjByTable(QStringLiteral("DEAL"));
   tour.Tabs(form, deal);
   tour.DealCards(form);
+  tour.CardPrintPreview(form, deal);
   tour.FilteredGrid(form, deal, "DEAL_NUM", QStringLiteral("/01"));
   TObj* prod = DB->ObjList->GetObjByTable(QStringLiteral("PROD"));
   form.resize(1180, 640);
   tour.DataWindows(form, {prod, deal}, QStringLiteral("Мониторы"));
   tour.OpenMenu(form, "miWindow", QStringLiteral("main-window-menu-window"));
+  tour.GridCommands(form, *static_cast<TMDIData*>(MDIList->Items(1))->WinData->WinTbl);
   tour.GroupCommands(form, *static_cast<TMDIData*>(MDIList->Items(0))->WinData);
   tour.DeleteQuestions(form, DB->ObjList->GetObjByTable(QStringLiteral("DEALPROD")),
                        *static_cast<TMDIData*>(MDIList->Items(0))->WinData,

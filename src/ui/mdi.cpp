@@ -7,6 +7,7 @@
 
 #include "db/tdb.h"
 #include "meta/obj.h"
+#include "ui/gridcommands.h"
 #include "ui/settings.h"
 #include "ui/windata.h"
 #include "ui/wintbl.h"
@@ -31,6 +32,7 @@ TMDIData::TMDIData(QMdiArea* AOwner, TObj* AObj) : TMDI(AOwner) {
   setWidget(WinData);
   WinData->InitByUser(AObj, nullptr, DB->CurrentUserId, true);
   WinData->WinTbl->SetStatusBarVisible(true);
+  AddWinTblCommands(*WinData->WinTbl);
   // Room for the group tree beside a grid of a few columns.
   resize(WinData->WinTreeGrp ? QSize(820, 480) : QSize(620, 420));
   const QString group = UserSettingsGroup();

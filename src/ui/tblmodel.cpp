@@ -357,6 +357,11 @@ Variant TTblModel::RecIdAt(int ARow) const {
   return Row(ARow).Value(FSelectSQL->PKSQLFldIndex);
 }
 
+Variant TTblModel::CellValue(int ARow, int AColumn) const {
+  const int sel = SelIndex(AColumn);
+  return sel < 0 ? Variant::Null() : ValueAt(ARow, sel);
+}
+
 void TTblModel::SetValueAt(int ARow, int ASelIndex, const Variant& AValue) {
   FRows.at(static_cast<std::size_t>(ARow)).SetValue(ASelIndex, AValue);
   for (int c = 0; c < columnCount(); ++c)

@@ -91,6 +91,8 @@ class TTblModel : public QAbstractTableModel {
   // The record key of a row (select column PKSQLFldIndex).
   Variant RecIdAt(int ARow) const;
   Variant ValueAt(int ARow, int ASelIndex) const { return Row(ARow).Value(ASelIndex); }
+  // The stored value a cell shows (null for a column without a field).
+  Variant CellValue(int ARow, int AColumn) const;
   void SetValueAt(int ARow, int ASelIndex, const Variant& AValue);
   bool IsRowChecked(int ARow) const { return Row(ARow).Checked(); }
   void SetRowChecked(int ARow, bool AValue);

@@ -13,6 +13,7 @@
 #include "ui/application.h"
 #include "ui/cardsnap.h"
 #include "ui/dialogs.h"
+#include "ui/gridcommands.h"
 #include "ui/winatr.h"
 #include "ui/winbtns.h"
 #include "ui/winctrltree.h"
@@ -111,6 +112,7 @@ void TWinCard::BuildForm() {
     WinDetBook->OnNewRecord = [this](TWinDet*) { DetNewRecord(); };
     WinDetBook->OnAfterChange = [this](TWinDet*) { DetAfterChange(); };
   }
+  if (Card->Obj()) AddCardPrintCommands(*this);
   WinBotBtns = new TWinBotBtns(this, this);
   WinBotBtns->SetShowLine(true);
   WinBotBtns->AddOkCancel([this] { btOkClick(); }, [this] { btCancelClick(); });

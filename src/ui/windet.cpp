@@ -5,6 +5,7 @@
 
 #include "layouts/detbook.h"
 #include "meta/obj.h"
+#include "ui/gridcommands.h"
 #include "ui/wintbl.h"
 
 TRegistry<TDetWinTblCreator>& DetWinTblRegistry() {
@@ -33,6 +34,7 @@ void TWinDetTbl::Init(TObjLink* AObjLink, int AUserId) {
   auto* layout = new QVBoxLayout(Parent);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(WinTbl.get());
+  AddWinTblCommands(*WinTbl);
   WinTbl->OnAddClick = [this] {
     if (OnNewRecord) OnNewRecord(this);
   };
