@@ -38,7 +38,8 @@ void UseUserLockFolder() {
   // Every attachment of one database file must go through one lock folder, or two engines
   // would write the file unaware of each other. A folder per user is safe only because the
   // database file is its owner's alone (korvalen-newdb makes it 0600, restores are made so
-  // too): no other user's engine can open it, so no other lock folder ever sees it. The
+  // too): no other user's engine can open it, so no other lock folder ever sees it (root aside,
+  // whom the engine's own lock on the file, taken in its exclusive mode, still refuses). The
   // engine's shared default, /tmp/firebird, is refused to ordinary users where Debian's
   // server package owns it.
   const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
