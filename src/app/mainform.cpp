@@ -85,11 +85,10 @@ void TMainForm::CreateMenus() {
   miFile->addSeparator();
   miPassword = named(miFile->addAction(QStringLiteral("Сменить пароль…")), "miPassword");
   connect(miPassword, &QAction::triggered, this, Guarded([this] { TPasswordDlg(this).Execute(); }));
-  // The administrator's own; Init shows them.
-  QAction* backup = named(miFile->addAction(QStringLiteral("Резервная копия…")), "miBackup");
+  // The administrator's own: Init puts them into the menu before "Выход" for him alone.
+  auto* backup = named(new QAction(QStringLiteral("Резервная копия…"), this), "miBackup");
   connect(backup, &QAction::triggered, this, Guarded([this] { BackupCommand(this); }));
-  QAction* restore =
-      named(miFile->addAction(QStringLiteral("Восстановить из копии…")), "miRestore");
+  auto* restore = named(new QAction(QStringLiteral("Восстановить из копии…"), this), "miRestore");
   connect(restore, &QAction::triggered, this, Guarded([this] { RestoreCommand(this); }));
   miExit = named(miFile->addAction(QStringLiteral("Выход")), "miExit");
   connect(miExit, &QAction::triggered, this, &QWidget::close);
@@ -237,8 +236,9 @@ void TMainForm::Init() {
   FillDataMenu();
   miRep->menuAction()->setVisible(true);
   miPassword->setEnabled(true);
-  for (const char* name : {"miBackup", "miRestore"})
-    findChild<QAction*>(QString::fromLatin1(name))->setVisible(DB->IsAdmin());
+  if (DB->IsAdmin())
+    for (const char* name : {"miBackup", "miRestore"})
+      miFile->insertAction(miExit, findChild<QAction*>(QString::fromLatin1(name)));
   miWindow->menuAction()->setVisible(true);
   // "Конфигуратор" and "Права доступа" are all that "Настройки" holds.
   miSetup->menuAction()->setVisible(DB->IsAdmin());
@@ -255,7 +255,7 @@ void TMainForm::Deinit() {
   miSetup->menuAction()->setVisible(false);
   miPassword->setEnabled(false);
   for (const char* name : {"miBackup", "miRestore"})
-    findChild<QAction*>(QString::fromLatin1(name))->setVisible(false);
+    miFile->removeAction(findChild<QAction*>(QString::fromLatin1(name)));
   miWindow->menuAction()->setVisible(false);
   // The next user starts without the previous one's developer settings.
   miDev->menuAction()->setVisible(false);
