@@ -5,6 +5,7 @@ KORVALEN_PACKAGES=(
   firebird-dev libfbclient2 firebird3.0-server-core
   libargon2-dev zlib1g-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  dpkg-dev
 )
 
 korvalen_ensure_packages() {

@@ -2,10 +2,13 @@
 
 #include <cstdio>
 
+#include "app/commandline.h"
 #include "app/mainform.h"
 #include "app/registrations.h"
 #include "app/termsignals.h"
+#include "db/errors.h"
 #include "db/fbclient.h"
+#include "db/paths.h"
 #include "ui/application.h"
 #include "ui/dialogs.h"
 
@@ -35,6 +38,18 @@ bool noDisplay() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Our own options are read before the toolkit's, which needs a display even for "--help".
+  QStringList args;
+  for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+  const TCommandLine options = ParseCommandLine(args);
+  if (!options.Error.isEmpty()) {
+    std::fprintf(stderr, "korvalen: %s\n", options.Error.toUtf8().constData());
+    return 2;
+  }
+  if (options.Help) {
+    std::fputs(CommandLineHelp().toUtf8().constData(), stdout);
+    return 0;
+  }
   if (noDisplay()) {
     std::fputs(kNoGraphicalSession, stderr);
     return 1;
@@ -47,11 +62,17 @@ int main(int argc, char** argv) {
   SetUserInterface(&ui);
   // Before the first attachment: the Firebird client would otherwise take SIGTERM and SIGINT for
   // its own shutdown, which does not end the program.
+  try {
+    UseUserLockFolder();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
   fb::InitClientSignals();
   RegisterWindowClasses();
   int result;
   {
-    TMainForm form;
+    TMainForm form(options.Database);
     // A session logout or Ctrl+C closes the main window (logging out and disconnecting) and
     // quits.
     TTerminateSignals terminate([&form] { form.Terminate(); });

@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include "app/aboutdlg.h"
+#include "app/backupcmd.h"
 #include "app/passworddlg.h"
 #include "config/mdiconfig.h"
 #include "db/tdb.h"
@@ -57,7 +58,11 @@ TMainForm::TMainForm(const QString& ADatabaseName) {
   tmr->setObjectName(QStringLiteral("tmr"));
   tmr->setSingleShot(true);
   tmr->setInterval(1);
-  connect(tmr, &QTimer::timeout, miLogin, &QAction::trigger);
+  // A database restored from a backup takes the file's place before the first connection.
+  connect(tmr, &QTimer::timeout, this, Guarded([this] {
+            TakeRestoredAtStart(this);
+            miLogin->trigger();
+          }));
   tmr->start();
 }
 
@@ -80,6 +85,11 @@ void TMainForm::CreateMenus() {
   miFile->addSeparator();
   miPassword = named(miFile->addAction(QStringLiteral("Сменить пароль…")), "miPassword");
   connect(miPassword, &QAction::triggered, this, Guarded([this] { TPasswordDlg(this).Execute(); }));
+  // The administrator's own: Init puts them into the menu before "Выход" for him alone.
+  auto* backup = named(new QAction(QStringLiteral("Резервная копия…"), this), "miBackup");
+  connect(backup, &QAction::triggered, this, Guarded([this] { BackupCommand(this); }));
+  auto* restore = named(new QAction(QStringLiteral("Восстановить из копии…"), this), "miRestore");
+  connect(restore, &QAction::triggered, this, Guarded([this] { RestoreCommand(this); }));
   miExit = named(miFile->addAction(QStringLiteral("Выход")), "miExit");
   connect(miExit, &QAction::triggered, this, &QWidget::close);
 
@@ -226,6 +236,9 @@ void TMainForm::Init() {
   FillDataMenu();
   miRep->menuAction()->setVisible(true);
   miPassword->setEnabled(true);
+  if (DB->IsAdmin())
+    for (const char* name : {"miBackup", "miRestore"})
+      miFile->insertAction(miExit, findChild<QAction*>(QString::fromLatin1(name)));
   miWindow->menuAction()->setVisible(true);
   // "Конфигуратор" and "Права доступа" are all that "Настройки" holds.
   miSetup->menuAction()->setVisible(DB->IsAdmin());
@@ -241,6 +254,8 @@ void TMainForm::Deinit() {
   miRep->menuAction()->setVisible(false);
   miSetup->menuAction()->setVisible(false);
   miPassword->setEnabled(false);
+  for (const char* name : {"miBackup", "miRestore"})
+    miFile->removeAction(findChild<QAction*>(QString::fromLatin1(name)));
   miWindow->menuAction()->setVisible(false);
   // The next user starts without the previous one's developer settings.
   miDev->menuAction()->setVisible(false);

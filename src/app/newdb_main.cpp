@@ -2,12 +2,15 @@
 #include <termios.h>
 #include <unistd.h>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QTextStream>
 #include <cstdio>
 
 #include "db/errors.h"
 #include "db/newdb.h"
+#include "db/paths.h"
 
 namespace {
 
@@ -86,6 +89,10 @@ int main(int argc, char** argv) {
   }
   try {
     checkPasswordVariables();
+    // The program opens the file through the same lock folder.
+    UseUserLockFolder();
+    // The user's data folder of an installed program may not exist yet.
+    QDir().mkpath(QFileInfo(args[1]).absolutePath());
     CreateInitialDatabase(args[1], passwordFor);
   } catch (const std::exception& e) {
     QTextStream(stderr) << QString::fromUtf8(e.what()) << "\n";

@@ -707,6 +707,7 @@ void Run(const QString& AFolder) {
   tour.FormulaEditor(form, DB->ObjList->GetObjByTable(QStringLiteral("DEALPAYM")),
                      QStringLiteral("DEALPAYM_SUMRUB"));
   tour.OwnCommands(form);
+  tour.OpenMenu(form, "miFile", QStringLiteral("main-window-menu-file"));
   tour.SummaryTable(form, deal);
   form.Area()->closeAllSubWindows();
   tour.Configurator(form, deal);

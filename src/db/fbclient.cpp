@@ -1,5 +1,7 @@
 #include "db/fbclient.h"
 
+#include "db/services.h"
+
 #include <firebird/Interface.h>
 #include <ibase.h>
 
@@ -152,6 +154,84 @@ void InitClientSignals() {
   if (IAttachment* att = provider->attachDatabase(&wrapper, "", 0, nullptr)) att->release();
   provider->release();
   status->dispose();
+}
+
+// ---------------------------------------------------------------- services
+
+void RunService(ServiceAction AAction, const QString& ADatabase, const QString& AFile,
+                const ConnectParams& AParams, const std::function<void(const QString&)>& AOnLine) {
+  guarded([&](ThrowStatusWrapper* st) {
+    IUtil* util = master()->getUtilInterface();
+    struct Dispose {
+      IXpbBuilder* b;
+      ~Dispose() {
+        if (b) b->dispose();
+      }
+    };
+    Dispose login{util->getXpbBuilder(st, IXpbBuilder::SPB_ATTACH, nullptr, 0)};
+    login.b->insertString(st, isc_spb_user_name, AParams.UserName.toUtf8().constData());
+    login.b->insertString(st, isc_spb_password, AParams.Password.toUtf8().constData());
+    login.b->insertTag(st, isc_spb_utf8_filename);
+    Dispose start{util->getXpbBuilder(st, IXpbBuilder::SPB_START, nullptr, 0)};
+    const QByteArray database = ADatabase.toUtf8();
+    const QByteArray file = AFile.toUtf8();
+    switch (AAction) {
+      case ServiceAction::Backup:
+        start.b->insertTag(st, isc_action_svc_backup);
+        start.b->insertString(st, isc_spb_dbname, database.constData());
+        start.b->insertString(st, isc_spb_bkp_file, file.constData());
+        start.b->insertTag(st, isc_spb_verbose);
+        break;
+      case ServiceAction::Restore:
+        start.b->insertTag(st, isc_action_svc_restore);
+        start.b->insertString(st, isc_spb_bkp_file, file.constData());
+        start.b->insertString(st, isc_spb_dbname, database.constData());
+        start.b->insertInt(st, isc_spb_options, isc_spb_res_create);
+        start.b->insertTag(st, isc_spb_verbose);
+        break;
+      case ServiceAction::Validate:
+        start.b->insertTag(st, isc_action_svc_validate);
+        start.b->insertString(st, isc_spb_dbname, database.constData());
+        break;
+    }
+    IProvider* provider = master()->getDispatcher();
+    struct Release {
+      IProvider* p;
+      ~Release() { p->release(); }
+    } pguard{provider};
+    IService* service = provider->attachServiceManager(
+        st, "service_mgr", login.b->getBufferLength(st), login.b->getBuffer(st));
+    struct Detach {
+      IService* s;
+      ~Detach() {
+        if (!s) return;
+        CheckStatusWrapper quiet(master()->getStatus());
+        s->detach(&quiet);
+        quiet.dispose();
+      }
+    } sguard{service};
+    service->start(st, start.b->getBufferLength(st), start.b->getBuffer(st));
+    // The report comes a line at a time; an empty line ends it, a failure raises from query.
+    const unsigned char request[] = {isc_info_svc_line};
+    // The engine takes the answer's size as 16 bits.
+    std::vector<unsigned char> answer(16 * 1024);
+    for (;;) {
+      service->query(st, 0, nullptr, sizeof(request), request, static_cast<unsigned>(answer.size()),
+                     answer.data());
+      const unsigned char* p = answer.data();
+      if (*p == isc_info_end) break;
+      // Anything else (a truncated answer) would end the report unread and look like success.
+      if (*p != isc_info_svc_line)
+        throw Exception(
+            QStringLiteral("Ответ службы движка базы данных не прочитан (код %1).").arg(*p));
+      const unsigned length = p[1] | (unsigned(p[2]) << 8);
+      if (length == 0) break;
+      if (AOnLine)
+        AOnLine(
+            QString::fromUtf8(reinterpret_cast<const char*>(p + 3), static_cast<qsizetype>(length))
+                .trimmed());
+    }
+  });
 }
 
 // ---------------------------------------------------------------- Attachment

@@ -7,7 +7,9 @@
 
 #include "db/format.h"
 #include "db/password.h"
+#include "db/paths.h"
 #include "db/schemaversion.h"
+#include "db/services.h"
 #include "db/uihooks.h"
 #include "db/utils.h"
 
@@ -23,14 +25,6 @@ constexpr long kSysRequest = 335544373;     // isc_sys_request
 constexpr long kWrongOds = 335544379;       // isc_wrong_ods
 constexpr long kIoOpenError = 335544734;    // isc_io_open_err
 constexpr long kAlreadyOpened = 335545107;  // isc_already_opened
-
-// The embedded engine of a second process refuses the file with an I/O error about its lock
-// before any attachment count can be read.
-bool isFileLockedByOtherProcess(const fb::Error& AError) {
-  if (AError.Has(kAlreadyOpened)) return true;
-  return (AError.Has(kIoError) || AError.Has(kLockError)) &&
-         AError.Message().contains(QLatin1String("\"lock\""), Qt::CaseInsensitive);
-}
 
 // What is wrong when the file would not open and what to do, in the user's words; empty when
 // only the engine's text can tell.
@@ -62,6 +56,14 @@ QString openProblem(const fb::Error& AError, const QString& APath) {
 }
 
 }  // namespace
+
+// The embedded engine of a second process refuses the file with an I/O error about its lock
+// before any attachment count can be read.
+bool fb::IsFileHeldByOtherProcess(const fb::Error& AError) {
+  if (AError.Has(kAlreadyOpened)) return true;
+  return (AError.Has(kIoError) || AError.Has(kLockError)) &&
+         AError.Message().contains(QLatin1String("\"lock\""), Qt::CaseInsensitive);
+}
 
 fb::ConnectParams ConnectionParams() {
   QSettings settings(QStringLiteral("Korvalen"), QStringLiteral("Korvalen"));
@@ -101,7 +103,7 @@ std::unique_ptr<fb::Statement> TDB::CreateIBSQLC() {
 
 QString TDB::DatabaseName() const {
   if (!FDatabaseName.isEmpty()) return FDatabaseName;
-  return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("base.fdb"));
+  return ConfiguredDatabasePath();
 }
 
 void TDB::Connect() {
@@ -110,7 +112,7 @@ void TDB::Connect() {
     FConnection->Attach(path, ConnectionParams());
   } catch (const fb::Error& e) {
     // A missing file is never held by another program, whatever its path says.
-    if (QFileInfo::exists(path) && isFileLockedByOtherProcess(e))
+    if (QFileInfo::exists(path) && fb::IsFileHeldByOtherProcess(e))
       throw ExceptionPos(QString::fromUtf8(kSecondCopyMessage), nullptr);
     const QString problem = openProblem(e, path);
     // The engine's text stays as the inner error: it names the file or folder exactly.

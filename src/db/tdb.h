@@ -28,7 +28,7 @@ class TDB {
   std::unique_ptr<fb::Statement> CreateIBSQLS();
   std::unique_ptr<fb::Statement> CreateIBSQLC();
 
-  // The database file; by default "base.fdb" in the folder of the executable.
+  // The database file; by default the setting Connection/Database (db/paths.h).
   QString DatabaseName() const;
   void SetDatabaseName(const QString& APath) { FDatabaseName = APath; }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <cstring>
@@ -25,6 +26,11 @@ class ForgetRememberedWindows : public ::testing::EmptyTestEventListener {
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--hold-database") == 0)
     return HoldDatabaseMain(argc, argv);
+  // The engine's locks in a folder of the run: the shared default is closed to ordinary users
+  // where Debian's server package owns it, and the program would pick a folder of its own.
+  QTemporaryDir locks;
+  if (!locks.isValid()) return 1;
+  qputenv("FIREBIRD_LOCK", QFile::encodeName(locks.path()));
   TApplication app(argc, argv);
   // Tests close main windows one after another; none of them ends the run.
   app.setQuitOnLastWindowClosed(false);
