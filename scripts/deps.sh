@@ -1,7 +1,7 @@
 # Installs the Debian packages the build, the tests and the program need, if any is missing.
 KORVALEN_PACKAGES=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libgl-dev qt6-qpa-plugins qt6-translations-l10n
+  qt6-base-dev qt6-charts-dev libgl-dev qt6-qpa-plugins qt6-translations-l10n
   firebird-dev libfbclient2 firebird3.0-server-core
   libargon2-dev zlib1g-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -382,6 +382,16 @@ class TTour {
     // The totals at the bottom right.
     st.vt->scrollTo(st.Model->index(st.Model->rowCount() - 1, st.Model->columnCount() - 1));
     Save(AForm, QStringLiteral("sumtable-report-totals"));
+    // The chart of a smaller report, deals by manager and quarter.
+    st.SetRowFld(nullptr);
+    st.SetColFld(nullptr);
+    FocusField(*st.WinTreeObj, {QStringLiteral("USR_ID"), QStringLiteral("USR_NAME")});
+    st.DragDrop(st.pnRow, st.WinTreeObj->vt);
+    FocusField(*st.WinTreeObj, {QStringLiteral("DEAL_DATE")});
+    st.DragDrop(st.pnCol, st.WinTreeObj->vt);
+    st.SetColGrp(dgQuarter);
+    st.btExecuteClick();
+    Save(AForm, QStringLiteral("sumtable-chart"));
     window->close();
     QPointer<TMDIST> closed(window);
     while (closed) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

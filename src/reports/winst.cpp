@@ -2,6 +2,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -10,12 +15,15 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPalette>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QValueAxis>
 #include <algorithm>
 
 #include "db/errors.h"
@@ -28,6 +36,8 @@
 #include "records/atritem.h"
 #include "records/writebracket.h"
 #include "ui/application.h"
+#include "ui/gridcommands.h"
+#include "ui/griddata.h"
 #include "ui/images.h"
 #include "ui/tblmodel.h"
 #include "ui/winbtns.h"
@@ -56,6 +66,37 @@ bool CanAdd(TObj* AObj) {
   AObj->ReadAcc();
   return AObj->UOA() && AObj->UOA()->AddNew();
 }
+
+// The built report as export and print see it: the columns shown (the label column only with a
+// row field), labels as text, cells as numbers of the data field's type, totals included.
+class TPivotGridData : public TGridData {
+ public:
+  explicit TPivotGridData(const TWinST& AWinST) : FCaption(AWinST.Caption()) {
+    const TPivotModel& model = *AWinST.Model;
+    FResult = model.Result();
+    for (int c = 0; c < model.columnCount(); ++c) {
+      if (AWinST.vt->isColumnHidden(c)) continue;
+      FModelColumns.push_back(c);
+      FColumns.push_back(
+          {model.ColumnCaption(c), c == 0 ? ftString : FResult.DatType, AWinST.vt->columnWidth(c)});
+    }
+  }
+  QString Caption() const override { return FCaption; }
+  const std::vector<TGridColumn>& Columns() const override { return FColumns; }
+  int RowCount() const override { return FResult.RowCount(); }
+  Variant Value(int ARow, int AColumn) const override {
+    const int column = FModelColumns[AColumn];
+    const Variant& value = FResult.RowList[ARow + 2][column + 1];
+    if (column == 0) return Variant(DB->VarToStrByFldType(value, ftString));
+    return value;
+  }
+
+ private:
+  QString FCaption;
+  TPivotResult FResult;
+  std::vector<int> FModelColumns;
+  std::vector<TGridColumn> FColumns;
+};
 
 QFrame* Panel(QWidget* AParent, const char* AName) {
   auto* panel = new QFrame(AParent);
@@ -311,7 +352,16 @@ TWinST::TWinST(QWidget* AOwner, QWidget* AParent) : QWidget(AParent), Owner(AOwn
   vt->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   vt->setSelectionMode(QAbstractItemView::ExtendedSelection);
   vt->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  reportLayout->addWidget(vt);
+  AddGridCommands(*vt, [this] { return std::make_unique<TPivotGridData>(*this); });
+  ChartView = new QChartView(new QChart);
+  ChartView->setObjectName(QStringLiteral("ChartView"));
+  ChartView->setRenderHint(QPainter::Antialiasing);
+  ChartView->setMinimumHeight(160);
+  ReportSplitter = new QSplitter(Qt::Vertical, report);
+  ReportSplitter->setChildrenCollapsible(false);
+  ReportSplitter->addWidget(vt);
+  ReportSplitter->addWidget(ChartView);
+  reportLayout->addWidget(ReportSplitter);
 
   SetId(Variant::Null());
 }
@@ -504,7 +554,63 @@ void TWinST::ShowResult() {
     vt->resizeColumnToContents(0);
     vt->setColumnWidth(0, std::clamp(vt->columnWidth(0), kColumnWidth, kMaxLabelWidth));
   }
+  ShowChart();
   PC->setCurrentIndex(1);
+  // The matrix first: three fifths of the tab, once it has a height; later the user's split.
+  if (!FChartPlaced && ReportSplitter->height() > 0) {
+    const int height = ReportSplitter->height();
+    ReportSplitter->setSizes({height * 3 / 5, height - height * 3 / 5});
+    FChartPlaced = true;
+  }
+}
+
+void TWinST::ShowChart() {
+  const TPivotResult& result = Model->Result();
+  // A chart of its own for every build: no axis or series of the last report stays behind.
+  auto* chart = new QChart;
+  chart->legend()->setAlignment(Qt::AlignBottom);
+  const std::unique_ptr<QChart> previous(ChartView->chart());
+  ChartView->setChart(chart);
+  // The totals are not bars: the last row and column are left out where they are totals.
+  const int rows = result.RowCount() - (result.HasRow ? 1 : 0);
+  const int cols = result.ColCount() - (result.HasCol ? 1 : 0);
+  if (rows <= 0 || cols <= 0) return;
+  // Categories are told apart by their text: two rows of one label (two clients of one name)
+  // get a number each.
+  QStringList categories;
+  for (int r = 0; r < rows; ++r) {
+    const QString label =
+        result.HasRow ? DB->VarToStrByFldType(result.RowLabel(r), ftString) : result.DatCapt;
+    QString category = label;
+    for (int n = 2; categories.contains(category); ++n)
+      category = QStringLiteral("%1 (%2)").arg(label).arg(n);
+    categories << category;
+  }
+  auto* series = new QBarSeries;
+  for (int c = 0; c < cols; ++c) {
+    auto* set = new QBarSet(result.HasCol ? DB->VarToStrByFldType(result.ColLabel(c), ftString)
+                                          : result.DatCapt);
+    // An empty or null cell is no bar.
+    for (int r = 0; r < rows; ++r) {
+      const Variant& cell = result.Cell(r, c);
+      *set << (cell.isAssigned() && cell.isNumeric() ? cell.toDouble() : 0.0);
+    }
+    series->append(set);
+  }
+  chart->addSeries(series);
+  auto* axisX = new QBarCategoryAxis;
+  axisX->append(categories);
+  chart->addAxis(axisX, Qt::AlignBottom);
+  series->attachAxis(axisX);
+  auto* axisY = new QValueAxis;
+  axisY->setLabelFormat(QStringLiteral("%.0f"));
+  chart->addAxis(axisY, Qt::AlignLeft);
+  series->attachAxis(axisY);
+  axisY->applyNiceNumbers();
+}
+
+QString TWinST::Caption() const {
+  return QStringLiteral("Сводная таблица");
 }
 
 void TWinST::btNewClick() {

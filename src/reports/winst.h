@@ -9,6 +9,8 @@
 #include "records/pivot.h"
 
 class QAction;
+class QChartView;
+class QSplitter;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -78,6 +80,8 @@ class TWinST : public QWidget {
 
   // The last built matrix, for the report's views.
   const TPivotResult& Result() const { return Model->Result(); }
+  // The window's caption, for exported files and printed pages.
+  QString Caption() const;
 
   void btExecuteClick();
   void btNewClick();
@@ -102,6 +106,9 @@ class TWinST : public QWidget {
   TWinTreeObj* WinTreeObj;
   QTableView* vt;
   TPivotModel* Model;
+  // Bars per row label, a series per column, totals left out; drawn anew at every build.
+  QChartView* ChartView;
+  QSplitter* ReportSplitter;
 
  protected:
   bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
@@ -114,9 +121,11 @@ class TWinST : public QWidget {
   QFrame* SlotPanel(QObject* ATarget) const;
   void SaveSettings();
   void ShowResult();
+  void ShowChart();
 
   Variant FId = Variant::Null();
   bool FReadOnly = false;
+  bool FChartPlaced = false;
   TPivotSettings FSettings;
   std::unique_ptr<TAtr> Atr;
 };

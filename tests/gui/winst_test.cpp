@@ -1,12 +1,21 @@
 // "Сводная таблица": settings chosen by dragging fields from the object's tree, the report
 // built, saved through the ST card, reopened and saved under another name.
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
 #include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include "sttest.h"
@@ -203,4 +212,72 @@ TEST_F(WinST, ACancelledCardSavesNothing) {
   EXPECT_EQ(Int("select count(*) from ST"), before);
   EXPECT_FALSE(st.Id().isAssigned());
   EXPECT_EQ(st.beRow->text(), "Клиент>Название");
+}
+
+// The report's other views follow every build: the chart has a bar set per column and a bar
+// per row label, totals left out; the context menu exports the matrix as shown.
+TEST_F(WinST, TheChartAndTheExportFollowTheBuiltReport) {
+  Start("sokolova");
+  TWinST& st = *OpenST().WinST;
+  DealsByClientAndMonth(st);
+  PressST(st, btExecute);
+  const TPivotResult& result = st.Result();
+  const int rows = result.RowCount() - 1, cols = result.ColCount() - 1;
+  ASSERT_GT(rows, 1);
+  ASSERT_GT(cols, 1);
+  QChart* chart = st.ChartView->chart();
+  ASSERT_EQ(chart->series().size(), 1);
+  auto* series = qobject_cast<QBarSeries*>(chart->series().constFirst());
+  ASSERT_NE(series, nullptr);
+  ASSERT_EQ(series->count(), cols);
+  for (int c = 0; c < cols; ++c) {
+    const QBarSet* set = series->barSets().at(c);
+    EXPECT_EQ(set->label(), st.Model->ColumnCaption(c + 1));
+    ASSERT_EQ(set->count(), rows);
+    for (int r = 0; r < rows; ++r) {
+      const Variant& cell = result.Cell(r, c);
+      EXPECT_DOUBLE_EQ(set->at(r), cell.isAssigned() ? cell.toDouble() : 0.0);
+    }
+  }
+  const auto* axis = qobject_cast<QBarCategoryAxis*>(chart->axes(Qt::Horizontal).constFirst());
+  ASSERT_NE(axis, nullptr);
+  EXPECT_EQ(axis->count(), rows);
+  EXPECT_EQ(axis->at(0), st.Model->CellText(0, 0));
+
+  // Exported as shown: the caption row, every row with the totals, money with its kopecks.
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("report.csv"));
+  {
+    ModalScript script;
+    script.Then([&](QDialog& ADialog) {
+      auto* dialog = qobject_cast<QFileDialog*>(&ADialog);
+      ASSERT_NE(dialog, nullptr);
+      dialog->selectFile(path);
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    emit st.vt->customContextMenuRequested(QPoint(4, 4));
+    auto* menu = st.vt->findChild<QMenu*>(QStringLiteral("GridMenu"));
+    ASSERT_NE(menu, nullptr);
+    menu->hide();
+    menu->findChild<QAction*>(QStringLiteral("miExportCsv"))->trigger();
+    EXPECT_EQ(script.Pending(), 0);
+  }
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QStringList lines =
+      QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 1 + result.RowCount());
+  EXPECT_TRUE(lines.constFirst().endsWith(QStringLiteral(";Итого")));
+  EXPECT_TRUE(lines.constLast().startsWith(QStringLiteral("Итого;")));
+  const Variant total = Scalar("select sum(DEAL_SUM) from DEAL");
+  EXPECT_TRUE(lines.constLast().endsWith(u';' + total.toFixed(2).ToString(u",")));
+
+  // Without a column field the chart has the one set of the data field.
+  st.SetColFld(nullptr);
+  PressST(st, btExecute);
+  series = qobject_cast<QBarSeries*>(st.ChartView->chart()->series().constFirst());
+  ASSERT_NE(series, nullptr);
+  ASSERT_EQ(series->count(), 1);
+  EXPECT_EQ(series->barSets().constFirst()->label(), "Сумма");
+  EXPECT_EQ(series->barSets().constFirst()->count(), st.Result().RowCount() - 1);
 }
