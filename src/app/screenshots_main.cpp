@@ -41,6 +41,7 @@
 #include "records/atr.h"
 #include "records/atritem.h"
 #include "records/delcascade.h"
+#include "records/writebracket.h"
 #include "sql/filter.h"
 #include "ui/application.h"
 #include "ui/dialogs.h"
@@ -52,6 +53,7 @@
 #include "ui/winctrltree.h"
 #include "ui/windata.h"
 #include "ui/windet.h"
+#include "ui/winhist.h"
 #include "ui/wintbl.h"
 
 namespace {
@@ -222,6 +224,32 @@ class TTour {
     config->close();
     // The list lets the window go once it is destroyed, on a later turn of the loop.
     while (closed) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  // A deal changed and a payment deleted, then the deal's history and the payments' deletions.
+  void History(TMainForm& AForm, TObj* ADeal, TObj* APayments) {
+    const int deal = static_cast<int>(FirstId(ADeal).toInt());
+    {
+      TWriteBracket bracket;
+      auto write = DB->CreateIBSQLC();
+      for (const char* sql :
+           {"update DEAL set DEAL_NOTE = 'Доставка до 20-го', CLIENT_ID = (select max(CLIENT_ID) "
+            "from CLIENT) where DEAL_ID = :ID",
+            "update DEALPROD set DEALPROD_SHIP = DEALPROD_SHIP + 1 where DEALPROD_ID = (select "
+            "min(DEALPROD_ID) from DEALPROD where DEAL_ID = :ID)",
+            "delete from DEALPAYM where DEALPAYM_ID = (select min(DEALPAYM_ID) from DEALPAYM "
+            "where DEAL_ID = :ID)"}) {
+        write->SetSql(QString::fromUtf8(sql));
+        write->SetParam(QStringLiteral("ID"), deal);
+        write->ExecQuery();
+        write->Close();
+      }
+      bracket.Commit();
+    }
+    CardOver(AForm, QStringLiteral("history-%1").arg(ADeal->Table().toLower()),
+             [&] { TWinHist::ShowRecord(&AForm, *ADeal, deal); });
+    CardOver(AForm, QStringLiteral("history-deletions-%1").arg(APayments->Table().toLower()),
+             [&] { TWinHist::ShowDeletions(&AForm, *APayments); });
   }
 
   // The card AOpen shows, over AWindow; closed again without saving.
@@ -542,6 +570,7 @@ void Run(const QString& AFolder) {
                      QStringLiteral("DEALPAYM_SUMRUB"));
   tour.OwnCommands(form);
   form.Area()->closeAllSubWindows();
+  tour.History(form, deal, DB->ObjList->GetObjByTable(QStringLiteral("DEALPAYM")));
   tour.Configurator(form, deal);
   tour.Configurator(form, prod);
   // Read-only cards: the head of sales may read currencies but not change them.

@@ -2,11 +2,13 @@
 // and how they live with changes of the object and its fields.
 #include <gtest/gtest.h>
 
+#include "db/fixed.h"
 #include "db/history.h"
 #include "meta/obj.h"
 #include "records/atritem.h"
 #include "records/atrspecial.h"
 #include "records/fldconfig.h"
+#include "records/histrows.h"
 #include "records/objconfig.h"
 #include "support/demodb.h"
 #include "support/expect.h"
@@ -306,6 +308,55 @@ TEST_F(History, OnlyAdministratorsSwitchItAndNobodyEditsIt) {
   // The digest of a password never reaches a history text.
   EXPECT_FALSE(HistTriggerTexts(1, "USR", "USR_ID", {"USR_LOGIN"}).join("").contains("USR_PAS"));
   EXPECT_TRUE(IsSecretColumn("USR", "USR_PAS"));
+}
+
+// The history shows values as the grids do, references by their template where the viewer
+// may read the record named, the deal's lines with the deal; only to whom may read the record.
+TEST_F(History, TheHistoryIsShownOnlyToWhoMayReadTheRecord) {
+  LoginAs("sokolova");
+  const int ivanov = UserId("ivanov");
+  const int deal =
+      Int("select min(D.DEAL_ID) from DEAL D join CLIENT C on C.CLIENT_ID = "
+          "D.CLIENT_ID where D.USR_ID = :0 and C.USR_ID = :0 and exists (select * "
+          "from DEALPROD L where L.DEAL_ID = D.DEAL_ID)",
+          {ivanov});
+  ASSERT_NE(deal, 0);
+  const int oldClient = Int("select CLIENT_ID from DEAL where DEAL_ID = :0", {deal});
+  const int hiddenClient = Int("select min(CLIENT_ID) from CLIENT where USR_ID is null");
+  const int line = Int("select min(DEALPROD_ID) from DEALPROD where DEAL_ID = :0", {deal});
+  Run("update DEAL set CLIENT_ID = :0, DEAL_DATE = '2026-04-05' where DEAL_ID = :1",
+      {hiddenClient, deal});
+  Run("update DEALPROD set DEALPROD_SHIP = 7 where DEALPROD_ID = :0", {line});
+  const QString oldName = Obj("CLIENT")->GetValueById(oldClient);
+
+  LoginAs("ivanov");
+  const std::vector<THistRow> rows = ReadRecordHistory(*Obj("DEAL"), deal);
+  auto find = [&](const QString& ACapt) -> const THistRow* {
+    for (const THistRow& r : rows)
+      if (r.FieldCapt == ACapt) return &r;
+    return nullptr;
+  };
+  const THistRow* client = find("Клиент");
+  ASSERT_NE(client, nullptr);
+  EXPECT_EQ(client->User, "Соколова Анна Викторовна");
+  EXPECT_EQ(client->KindText, "Изменение");
+  EXPECT_EQ(client->Old, Variant(oldName)) << "his own client by its template";
+  EXPECT_EQ(client->New, Variant(QString::number(hiddenClient))) << "a hidden one by its key";
+  const THistRow* date = find("Дата");
+  ASSERT_NE(date, nullptr);
+  EXPECT_EQ(date->New, Variant(QDate(2026, 4, 5)));
+  const THistRow* quantity = find(QStringLiteral("Товар сделки %1: Количество").arg(line));
+  ASSERT_NE(quantity, nullptr);
+  EXPECT_EQ(quantity->New.toFixed(), Fixed4::FromInt(7));
+  for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_GT(rows[i - 1].HistId, rows[i].HistId);
+
+  // A deal of the head of sales: he may list it, not open it.
+  const int hiddenDeal =
+      Int("select min(DEAL_ID) from DEAL where USR_ID = :0", {UserId("sokolova")});
+  EXPECT_EQ(ErrorOf([&] { ReadRecordHistory(*Obj("DEAL"), hiddenDeal); }),
+            "История записи объекта \"Сделка\" недоступна: у вас нет доступа к записи.");
+  EXPECT_EQ(ErrorOf([&] { ReadDeletions(*Obj("DEAL")); }),
+            "Историю удалений объекта \"Сделка\" просматривает только администратор.");
 }
 
 }  // namespace
