@@ -13,7 +13,9 @@ THistModel::THistModel(std::vector<THistRow> ARows, bool AWithRecord, QObject* A
   FColumns << QStringLiteral("Время") << QStringLiteral("Пользователь")
            << QStringLiteral("Действие");
   if (AWithRecord) FColumns << QStringLiteral("Запись");
-  FColumns << QStringLiteral("Поле") << QStringLiteral("Было") << QStringLiteral("Стало");
+  FColumns << QStringLiteral("Поле") << QStringLiteral("Было");
+  // A deleted record has no new values.
+  if (!AWithRecord) FColumns << QStringLiteral("Стало");
 }
 
 int THistModel::rowCount(const QModelIndex& AParent) const {
@@ -68,7 +70,7 @@ TWinHist::TWinHist(QWidget* AOwner, const QString& ACaption, std::vector<THistRo
   View->horizontalHeader()->setStretchLastSection(true);
   View->resizeColumnsToContents();
   layout->addWidget(View);
-  resize(760, 420);
+  resize(980, 440);
 }
 
 int TWinHist::ShowRecord(QWidget* AOwner, TObj& AObj, int ARecId) {

@@ -14,7 +14,8 @@ class TObj;
 class THistModel : public QAbstractTableModel {
   Q_OBJECT
  public:
-  // AWithRecord adds the record's key (the deletions of a whole object).
+  // AWithRecord adds the record's key and leaves out the new values (the deletions of a whole
+  // object).
   THistModel(std::vector<THistRow> ARows, bool AWithRecord, QObject* AParent = nullptr);
 
   int rowCount(const QModelIndex& AParent = QModelIndex()) const override;

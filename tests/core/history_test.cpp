@@ -237,10 +237,11 @@ TEST_F(History, HistorySurvivesSwitchingOffAndDeletingTheObject) {
   EXPECT_EQ(Triggers(objId), QStringList());
   SwitchHistory(note, true);
   EXPECT_EQ(Triggers(objId).size(), 3);
-  Run("delete from NOTE");
+  // Dropped with its record: rows just deleted can keep the table busy for the engine's
+  // garbage collector.
   DeleteObj(note);
   EXPECT_EQ(Triggers(objId), QStringList());
-  EXPECT_EQ(Int("select count(*) from HIST where OBJ_ID = :0 and HIST_TABLE = 'NOTE'", {objId}), 2);
+  EXPECT_EQ(Int("select count(*) from HIST where OBJ_ID = :0 and HIST_TABLE = 'NOTE'", {objId}), 1);
 }
 
 // Adding, changing and deleting a field of an object with history remakes its triggers in the

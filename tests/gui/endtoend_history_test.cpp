@@ -194,7 +194,7 @@ TEST_F(EndToEndHistory, ChangesAreSeenWithTheirAuthorByWhoMayReadTheRecord) {
     script.Then([&](QDialog& ADeletions) {
       EXPECT_EQ(ADeletions.windowTitle(), "История удалений: Платежи");
       const QStringList shown = Shown(ADeletions);
-      EXPECT_TRUE(shown.contains(QStringLiteral("%1|Удаление|%2|||").arg(sokolova).arg(payment)))
+      EXPECT_TRUE(shown.contains(QStringLiteral("%1|Удаление|%2||").arg(sokolova).arg(payment)))
           << shown.join('\n').toStdString();
       ADeletions.reject();
     });
@@ -203,6 +203,43 @@ TEST_F(EndToEndHistory, ChangesAreSeenWithTheirAuthorByWhoMayReadTheRecord) {
     EXPECT_EQ(script.Pending(), 0);
   }
   EXPECT_FALSE(DB->InTransaction());
+}
+
+// The object card's flag: for administrators, never on a catalogue object; switching it makes
+// the triggers with the catalogue row.
+class HistoryCard : public ConfigTest {};
+
+TEST_F(HistoryCard, TheObjectCardSwitchesHistoryForDataObjectsOnly) {
+  Start("zuvard");
+  TMDIConfig& config = OpenConfig();
+  struct Case {
+    const char* Table;
+    bool ReadOnly;
+  };
+  for (const Case& c : {Case{"CLIENT", false}, Case{"DEAL", false}, Case{"FLD", true}}) {
+    SCOPED_TRACE(c.Table);
+    TObj* obj = DB->ObjList->GetObjByTable(c.Table);
+    FocusObj(config, obj->Id());
+    ModalScript script;
+    script.Then([&](QDialog& ACard) {
+      auto& panel = static_cast<TWinAtrObj&>(*Card(ACard).WinAtr);
+      ASSERT_EQ(panel.WCTHist, &Control(ACard, "OBJ_HIST"));
+      EXPECT_EQ(Control(ACard, "OBJ_HIST").Value(), Variant(obj->Hist()));
+      EXPECT_EQ(panel.WCTHist->ReadOnly(), c.ReadOnly);
+      if (c.ReadOnly || obj->Hist()) {
+        Card(ACard).DropEdits();
+        return;
+      }
+      Put(ACard, "OBJ_HIST", true);
+      PressOk(ACard);
+    });
+    Press(*config.WinTblObj, btEdit);
+    EXPECT_EQ(script.Pending(), 0);
+    EXPECT_EQ(Int("select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME starting with :0",
+                  {QStringLiteral("HIST%1_").arg(obj->Id())}),
+              c.ReadOnly ? 0 : 3);
+    EXPECT_EQ(obj->Hist(), !c.ReadOnly);
+  }
 }
 
 }  // namespace
