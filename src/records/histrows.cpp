@@ -1,5 +1,6 @@
 #include "records/histrows.h"
 
+#include <QHash>
 #include <QMap>
 #include <algorithm>
 #include <memory>
@@ -96,13 +97,14 @@ class TReader {
         row.RecId = VarAsInt(s->Field(0));
         row.HistId = VarAsInt(s->Field(7));
         // The driver reads a timestamp's date only; the text keeps the time.
-        row.Time = QDateTime::fromString(s->Field(1).toString().left(19),
-                                         QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        row.Time = TimeOf(s->Field(1).toString());
         row.User = s->Field(2).isNull() ? QString() : s->Field(2).toString();
         row.Kind = VarAsInt(s->Field(3));
         row.KindText = HistKindText(row.Kind);
         const QString column = s->Field(4).isNull() ? QString() : s->Field(4).toString();
-        row.Fld = column.isEmpty() ? nullptr : FieldOf(FObj, column);
+        if (!column.isEmpty() && !FFields.contains(column))
+          FFields.insert(column, FieldOf(FObj, column));
+        row.Fld = column.isEmpty() ? nullptr : FFields.value(column);
         row.FieldCapt = row.Fld ? row.Fld->Capt() : column;
         if (!APrefix.isEmpty())
           row.FieldCapt = QStringLiteral("%1 %2%3").arg(APrefix).arg(row.RecId).arg(
@@ -142,8 +144,17 @@ class TReader {
     return text;
   }
 
+  // "YYYY-MM-DD HH:MM:SS.ffff" read by position: a history of many rows opens faster.
+  static QDateTime TimeOf(const QString& AText) {
+    if (AText.size() < 19) return QDateTime();
+    const QStringView t(AText);
+    return QDateTime(QDate(t.mid(0, 4).toInt(), t.mid(5, 2).toInt(), t.mid(8, 2).toInt()),
+                     QTime(t.mid(11, 2).toInt(), t.mid(14, 2).toInt(), t.mid(17, 2).toInt()));
+  }
+
   TObj& FObj;
   QMap<QPair<int, int>, QString> FRefs;
+  QHash<QString, const TFld*> FFields;
 };
 
 }  // namespace
