@@ -48,6 +48,7 @@
 #include "records/delcascade.h"
 #include "reports/mdist.h"
 #include "reports/winst.h"
+#include "records/writebracket.h"
 #include "sql/filter.h"
 #include "ui/application.h"
 #include "ui/dialogs.h"
@@ -59,6 +60,7 @@
 #include "ui/winctrltree.h"
 #include "ui/windata.h"
 #include "ui/windet.h"
+#include "ui/winhist.h"
 #include "ui/wintbl.h"
 #include "ui/wintreeobj.h"
 
@@ -397,6 +399,32 @@ class TTour {
     while (closed) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
+  // A deal changed and a payment deleted, then the deal's history and the payments' deletions.
+  void History(TMainForm& AForm, TObj* ADeal, TObj* APayments) {
+    const int deal = static_cast<int>(FirstId(ADeal).toInt());
+    {
+      TWriteBracket bracket;
+      auto write = DB->CreateIBSQLC();
+      for (const char* sql :
+           {"update DEAL set DEAL_NOTE = 'Доставка до 20-го', CLIENT_ID = (select max(CLIENT_ID) "
+            "from CLIENT) where DEAL_ID = :ID",
+            "update DEALPROD set DEALPROD_SHIP = DEALPROD_SHIP + 1 where DEALPROD_ID = (select "
+            "min(DEALPROD_ID) from DEALPROD where DEAL_ID = :ID)",
+            "delete from DEALPAYM where DEALPAYM_ID = (select min(DEALPAYM_ID) from DEALPAYM "
+            "where DEAL_ID = :ID)"}) {
+        write->SetSql(QString::fromUtf8(sql));
+        write->SetParam(QStringLiteral("ID"), deal);
+        write->ExecQuery();
+        write->Close();
+      }
+      bracket.Commit();
+    }
+    CardOver(AForm, QStringLiteral("history-%1").arg(ADeal->Table().toLower()),
+             [&] { TWinHist::ShowRecord(&AForm, *ADeal, deal); });
+    CardOver(AForm, QStringLiteral("history-deletions-%1").arg(APayments->Table().toLower()),
+             [&] { TWinHist::ShowDeletions(&AForm, *APayments); });
+  }
+
   // The card AOpen shows, over AWindow; closed again without saving.
   void CardOver(QWidget& AWindow, const QString& AName, const std::function<void()>& AOpen) {
     SetModalRunner([&](QDialog& ADialog) {
@@ -720,6 +748,7 @@ void Run(const QString& AFolder) {
   tour.OpenMenu(form, "miFile", QStringLiteral("main-window-menu-file"));
   tour.SummaryTable(form, deal);
   form.Area()->closeAllSubWindows();
+  tour.History(form, deal, DB->ObjList->GetObjByTable(QStringLiteral("DEALPAYM")));
   tour.Configurator(form, deal);
   tour.Configurator(form, prod);
   tour.Access(form);

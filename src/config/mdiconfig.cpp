@@ -19,6 +19,7 @@
 #include "ui/application.h"
 #include "ui/tblmodel.h"
 #include "ui/winbtns.h"
+#include "ui/winhist.h"
 #include "ui/wintbl.h"
 
 namespace {
@@ -75,6 +76,10 @@ TMDIConfig::TMDIConfig(QMdiArea* AOwner) : TMDI(AOwner) {
   WinTblObj->setObjectName(QStringLiteral("WinTblObj"));
   objLayout->addWidget(WinTblObj);
   WinTblObj->InitBySId(obj, nullptr, QStringLiteral("Obj"));
+  // History outlives switching it off: the deletions of any object can be looked at.
+  WinTblObj->WinToolBar->AddBtn(btOther, QStringLiteral("История удалений"), [this] {
+    if (WinTblObj->CurrentObj) TWinHist::ShowDeletions(this, *WinTblObj->CurrentObj);
+  });
   WinTblObj->OnChangeFocus = [this] { ObjFocusChanged(); };
   WinTblObj->OnChangeData = [this](TWinTbl* ASender) { ObjDataChanged(ASender); };
   WinTblObj->Open();

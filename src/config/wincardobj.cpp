@@ -31,6 +31,11 @@ std::unique_ptr<TWinCtrlTree> TWinAtrObj::CreateWinCtrlTree(QObject* AOwner, QWi
     WCTRef->OnChange = [this](TWinCtrlTree*) { RefreshHasTree(); };
   } else if (fld && fld->Field() == QLatin1String("OBJ_HASTREE")) {
     WCTHasTree = control.get();
+  } else if (fld && fld->Field() == QLatin1String("OBJ_META")) {
+    WCTMeta = control.get();
+    WCTMeta->OnChange = [this](TWinCtrlTree*) { RefreshHist(); };
+  } else if (fld && fld->Field() == QLatin1String("OBJ_HIST")) {
+    WCTHist = control.get();
   }
   return control;
 }
@@ -46,11 +51,19 @@ void TWinAtrObj::SetRecId(int AValue) {
           dynamic_cast<TWinCtrlTreeObjTempl*>(GetWinCtrlTreeByField(QStringLiteral("OBJ_TEMPL"))))
     templ->Obj = DB->ObjList->GetObjById(AValue);
   RefreshHasTree();
+  RefreshHist();
 }
 
 void TWinAtrObj::InitDefaultValues(TObjLink* AObjLink, const Variant& AParentId) {
   TWinAtr::InitDefaultValues(AObjLink, AParentId);
   RefreshHasTree();
+  RefreshHist();
+}
+
+void TWinAtrObj::RefreshHist() {
+  if (!WCTHist) return;
+  const TAtrItem* meta = Atr->GetByField(QStringLiteral("OBJ_META"));
+  WCTHist->SetReadOnly(!DB->IsAdmin() || (meta && IsTrue(meta->Value())));
 }
 
 void TWinAtrObj::RefreshHasTree() {
@@ -78,6 +91,13 @@ void TWinCardObj::btOkClick() {
     const TObjLink* tree = obj->HasTree() ? obj->GetObjTreeLink() : nullptr;
     const TWinCtrlTree* control = static_cast<TWinAtrObj&>(*WinAtr).WCTHasTree;
     CheckNoDataWindowHolds({obj, tree ? tree->ParentObj() : nullptr},
+                           control ? control->WinControl.data() : nullptr);
+  }
+  const TAtrItem* hist = atr.GetByField(QStringLiteral("OBJ_HIST"));
+  if (!atr.New && hist && hist->Modified && hist->OldValue() != hist->Value()) {
+    // The triggers go on the object's table.
+    const TWinCtrlTree* control = static_cast<TWinAtrObj&>(*WinAtr).WCTHist;
+    CheckNoDataWindowHolds({DB->ObjList->GetObjById(atr.RecId())},
                            control ? control->WinControl.data() : nullptr);
   }
   try {

@@ -18,9 +18,15 @@ class TWinAtrObj : public TWinAtr {
   // The hierarchy flag is editable only for a reference book, and never for the users.
   void RefreshHasTree();
 
-  // The controls of OBJ_REF and OBJ_HASTREE; none when the card has no such control.
+  // The history flag is for administrators, and never for a catalogue object.
+  void RefreshHist();
+
+  // The controls of OBJ_REF, OBJ_HASTREE, OBJ_META and OBJ_HIST; none when the card has no
+  // such control.
   TWinCtrlTree* WCTRef = nullptr;
   TWinCtrlTree* WCTHasTree = nullptr;
+  TWinCtrlTree* WCTMeta = nullptr;
+  TWinCtrlTree* WCTHist = nullptr;
 };
 
 // The object card: saving an object creates or changes its table, its hierarchy and its

@@ -9,6 +9,7 @@
 #include <QScopeGuard>
 
 #include "db/fbclient.h"
+#include "db/history.h"
 #include "db/password.h"
 #include "db/schemaversion.h"
 #include "db/tdb.h"
@@ -118,6 +119,16 @@ void recordVersion(fb::Attachment& AAttachment) {
   tr.Commit();
 }
 
+// The history triggers are generated, not written in the scripts, so that the program's own
+// text is the only one; made after the demo data, which has no history.
+void createHistTriggers(fb::Attachment& AAttachment) {
+  fb::Transaction tr(AAttachment, fb::TransactionKind::Snapshot);
+  tr.Start();
+  fb::Statement s(AAttachment, tr);
+  CreateFlaggedHistTriggers(s);
+  tr.Commit();
+}
+
 void setPasswords(fb::Attachment& AAttachment, const TPasswordSource& APasswords) {
   fb::Transaction tr(AAttachment, fb::TransactionKind::Snapshot);
   tr.Start();
@@ -154,6 +165,7 @@ void CreateInitialDatabase(const QString& APath, const TPasswordSource& APasswor
       throw Exception(
           QStringLiteral("Не удалось закрыть файл %1 от других пользователей.").arg(APath));
     runScripts(att);
+    createHistTriggers(att);
     recordVersion(att);
     setPasswords(att, APasswords);
     att.Detach();

@@ -3,6 +3,7 @@
 #include "db/demoupgrade.h"
 
 #include "db/errors.h"
+#include "db/history.h"
 #include "db/utils.h"
 
 std::function<void(fb::Statement&)> RunStatements(QStringList AStatements) {
@@ -30,6 +31,14 @@ const std::vector<TSchemaStep>& SchemaSteps() {
                       "groups are named, payments have an amount, rates are above zero and one "
                       "per currency and date"),
        RunStatements(DemoTrustUpgradeStatements())},
+      {4, QStringLiteral("Records keep their history: the history table and the objects' flag"),
+       RunStatements(HistSchemaUpgradeStatements()),
+       [](fb::Statement& AWrite) {
+         AWrite.SetSql(DemoHistFlagStatement(), false);
+         AWrite.ExecQuery();
+         AWrite.Close();
+         CreateFlaggedHistTriggers(AWrite);
+       }},
   };
   return steps;
 }
@@ -103,5 +112,23 @@ void UpgradeSchema(fb::Attachment& AAttachment, const std::vector<TSchemaStep>& 
             .arg(version)
             .arg(last)
             .arg(current ? current->What : QStringLiteral("запись номера версии")));
+  }
+  for (const TSchemaStep& step : ASteps) {
+    if (step.Version <= version || !step.Then) continue;
+    fb::Transaction then(AAttachment, fb::TransactionKind::ReadCommittedNoWait);
+    then.Start();
+    fb::Statement t(AAttachment, then);
+    try {
+      step.Then(t);
+      t.Close();
+      then.Commit();
+    } catch (...) {
+      t.Close();
+      if (then.Active()) then.Rollback();
+      RaiseExceptionPos(QStringLiteral("База данных обновлена до версии %1, но не завершён "
+                                       "шаг \"%2\"; повторите его в конфигураторе.")
+                            .arg(last)
+                            .arg(step.What));
+    }
   }
 }

@@ -20,6 +20,10 @@ struct TSchemaStep {
   int Version;  // the version the step brings the database to
   QString What;
   std::function<void(fb::Statement& AWrite)> Apply;
+  // Data for the new shape, which the upgrade's own transaction cannot write: run in a
+  // transaction of its own after the upgrade committed. When it fails, the database stays
+  // upgraded without it and the error is raised.
+  std::function<void(fb::Statement& AWrite)> Then = {};
 };
 
 // A step that runs AStatements in order (DDL or data, without parameters).

@@ -6,6 +6,7 @@
 #include <QSettings>
 
 #include "db/format.h"
+#include "db/history.h"
 #include "db/password.h"
 #include "db/paths.h"
 #include "db/schemaversion.h"
@@ -162,7 +163,20 @@ int TDB::GetGenId(const QString& AGenName) {
   return VarAsInt(IBSQLS->Field(0));
 }
 
+// All users share one account of the engine: the history triggers read the user from the
+// attachment's context.
+void TDB::SetHistUser(const Variant& AUsrId) {
+  auto context = CreateIBSQLS();
+  context->SetSql(QStringLiteral("select rdb$set_context('USER_SESSION', '%1', "
+                                 "cast(:USR_ID as integer)) from RDB$DATABASE")
+                      .arg(QLatin1String(kHistUserVariable)));
+  context->SetParam(QStringLiteral("USR_ID"), AUsrId);
+  fb::CloseOnExit closer(*context);
+  context->ExecQuery();
+}
+
 bool TDB::Login(const Variant& ALog, const Variant& APas) {
+  SetHistUser(Variant::Null());
   IBSQLS->SetSql(
       QStringLiteral("select USR_ID, USR_NAME, USR_PAS from USR where USR_LOGIN = :USR_LOGIN"));
   fb::CloseOnExit closer(*IBSQLS);
@@ -201,6 +215,7 @@ bool TDB::Login(const Variant& ALog, const Variant& APas) {
       throw;
     }
   }
+  SetHistUser(id);
   CurrentUserId = id;
   CurrentUserName = name;
   // Asked at once, so that a database without the flag fails the login, not a later menu.

@@ -48,6 +48,8 @@ class TDB {
   // Logs in with the typed password APas, checked against the user's stored digest; a digest
   // of the earlier MD5 forms is replaced by the current one in the same step.
   bool Login(const Variant& ALog, const Variant& APas);
+  // Sets the user the history triggers record for this attachment (null: nobody).
+  void SetHistUser(const Variant& AUsrId);
   // The current user is an administrator (USR_ADMIN): the configurator, the access window,
   // developer mode and changes to catalogue rows are theirs alone. False while nobody is
   // logged in or the session is disconnected.

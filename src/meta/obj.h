@@ -164,6 +164,8 @@ class TObj : public TSObj {
   QString Templ() const { return Str(QStringLiteral("OBJ_TEMPL")); }
   bool HasTree() const { return Bool(QStringLiteral("OBJ_HASTREE")); }
   bool Tree() const { return Bool(QStringLiteral("OBJ_TREE")); }
+  // The object's table keeps the history of its records (triggers writing HIST).
+  bool Hist() const { return Bool(QStringLiteral("OBJ_HIST")); }
 
   // Loaders; each runs on the given statement, or on the object's own one.
   void LoadFields(fb::Statement* AIBSQL = nullptr);

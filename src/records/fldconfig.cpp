@@ -312,6 +312,8 @@ void PostFld(TAtrFld& AAtr, const std::function<void()>& APostRow) {
       AAtr.Post();
     const int fldId = VarAsInt(Get(AAtr, "FLD_ID"));
     const QString column = Get(AAtr, "FLD_FIELD").toString();
+    const bool columnChanges = isNew || grow || nullability;
+    if (columnChanges) DropHistoryOf(obj);
     if (isNew) {
       QString agrTable, agrField, agrChildField;
       if (agrLink) {
@@ -350,6 +352,7 @@ void PostFld(TAtrFld& AAtr, const std::function<void()>& APostRow) {
       }
     }
     if (formulaModified) WriteFormula(formulaItem, fldId);
+    if (columnChanges) CreateHistoryOf(obj);
     bracket.Commit();
   }
 
@@ -480,6 +483,7 @@ void DeleteFld(TFld* AFld) {
   ReleaseTables(tables);
   {
     TWriteBracket bracket;
+    DropHistoryOf(obj);
     if (AFld->AgrObjLink()) DropAgrTriggers(AFld->Field());
     // The child-deleting trigger reads the column.
     if (link && link->DelTr()) DB->DropFKTrigger(link->ParentObj()->Table(), obj->Table());
@@ -489,6 +493,7 @@ void DeleteFld(TFld* AFld) {
       DB->DropField(obj->Table(), AFld->Field());
     Exec(QStringLiteral("delete from FLD where FLD_ID = :FLD_ID"), {{"FLD_ID", AFld->Id()}});
     WriteTemplChanges(templChanges);
+    CreateHistoryOf(obj);
     bracket.Commit();
   }
   ForgetReference(AFld, link, templChanges);
@@ -546,6 +551,7 @@ void PostDep(TAtrDep& AAtr, const std::function<void()>& APostRow) {
   std::unique_ptr<TAtrFld> row;
   {
     TWriteBracket bracket;
+    if (isNew) DropHistoryOf(child);
     if (isNew) {
       // The child's reference field; its type first, since the type resets the flags.
       row = NewRow<TAtrFld>("FLD");
@@ -580,6 +586,7 @@ void PostDep(TAtrDep& AAtr, const std::function<void()>& APostRow) {
       else
         DB->DropFKTrigger(parent->Table(), child->Table());
     }
+    if (isNew) CreateHistoryOf(child);
     bracket.Commit();
   }
 
@@ -607,11 +614,13 @@ void DeleteDep(TObjLink* ALink) {
   ReleaseTables({child->Table(), parent->Table()});
   {
     TWriteBracket bracket;
+    DropHistoryOf(child);
     if (ALink->DelTr()) DB->DropFKTrigger(parent->Table(), child->Table());
     DB->DropField(child->Table(), fld->Field());
     Exec(QStringLiteral("delete from FLD where FLD_ID = :FLD_ID"), {{"FLD_ID", fld->Id()}});
     Exec(QStringLiteral("delete from DEP where DEP_ID = :DEP_ID"), {{"DEP_ID", ALink->Id()}});
     WriteTemplChanges(templChanges);
+    CreateHistoryOf(child);
     bracket.Commit();
   }
   ForgetReference(fld, ALink, templChanges);

@@ -7,6 +7,7 @@
 
 #include "db/fbclient.h"
 #include "db/format.h"
+#include "db/history.h"
 #include "db/tdb.h"
 #include "db/uihooks.h"
 #include "db/utils.h"
@@ -573,6 +574,20 @@ void ReleaseTables(const QStringList& ATables) {
   DB->RestartReadTransaction();
 }
 
+// ---------------------------------------------------------------- history
+
+void DropHistoryOf(const TObj* AObj) {
+  if (!AObj->Hist()) return;
+  auto s = DB->CreateIBSQLC();
+  DropHistTriggers(*s, AObj->Id());
+}
+
+void CreateHistoryOf(const TObj* AObj) {
+  if (!AObj->Hist()) return;
+  auto s = DB->CreateIBSQLC();
+  CreateHistTriggers(*s, AObj->Id(), AObj->Table());
+}
+
 // ---------------------------------------------------------------- saving
 
 void PostObj(TAtrObj& AAtr, const std::function<void()>& APostRow) {
@@ -587,6 +602,9 @@ void PostObj(TAtrObj& AAtr, const std::function<void()>& APostRow) {
   const bool treeOn = treeChanged && AsBool(treeItem.Value());
   const bool treeOff = treeChanged && !treeOn;
   const bool templModified = templ.Modified;
+  TAtrItem& histItem = *AAtr.GetByField(QStringLiteral("OBJ_HIST"));
+  const bool histOn = AsBool(histItem.Value());
+  const bool histChanged = histItem.Modified && histOn != (isNew ? false : obj->Hist());
 
   // Everything that can be refused is refused before anything is written.
   if (isNew) {
@@ -611,9 +629,18 @@ void PostObj(TAtrObj& AAtr, const std::function<void()>& APostRow) {
       CheckDerived(&treeItem, obj->Table(), derived, tables);
     }
   }
+  if (histChanged && !DB->IsAdmin())
+    throw ECheckFldException::CreateFmtAtrItem(
+        QStringLiteral("Вести историю изменений объекта включает и выключает только "
+                       "администратор."),
+        &histItem, {});
+  if (histOn && (AsBool(AAtr.GetByField(QStringLiteral("OBJ_META"))->Value()) ||
+                 (isNew ? false : obj->Meta())))
+    throw ECheckFldException::CreateFmtAtrItem(
+        QStringLiteral("Историю изменений объекта каталога вести нельзя."), &histItem, {});
   TObjLink* oldLink = treeOff ? obj->GetObjTreeLink() : nullptr;
   TObj* oldHier = oldLink ? oldLink->ParentObj() : nullptr;
-  if (obj && (treeOn || treeOff)) {
+  if (obj && (treeOn || treeOff || histChanged)) {
     QStringList tables{obj->Table()};
     if (oldHier) tables << oldHier->Table();
     ReleaseTables(tables);
@@ -637,6 +664,10 @@ void PostObj(TAtrObj& AAtr, const std::function<void()>& APostRow) {
       GrantAdministrators(objId);
     }
     if (templModified) WriteTempl(objId, templ);
+    // Triggers read the columns: gone before the group column goes, made after it came.
+    const bool histWas = !isNew && obj->Hist();
+    auto history = DB->CreateIBSQLC();
+    if (histWas && (histChanged || treeOn || treeOff)) DropHistTriggers(*history, objId);
     if (treeOn) hierarchy = CreateHierarchy(objId, main);
     if (treeOff) {
       const TFld* group = oldLink->ChildFld();
@@ -645,6 +676,7 @@ void PostObj(TAtrObj& AAtr, const std::function<void()>& APostRow) {
       Exec(QStringLiteral("delete from FLD where FLD_ID = :FLD_ID"), {{"FLD_ID", group->Id()}});
       Exec(QStringLiteral("delete from OBJ where OBJ_ID = :OBJ_ID"), {{"OBJ_ID", oldHier->Id()}});
     }
+    if (histOn && (histChanged || treeOn || treeOff)) CreateHistTriggers(*history, objId, main);
     bracket.Commit();
   }
 

@@ -61,6 +61,12 @@ QStringList DerivedColumnNames(const QString& ATable, const QString& AColumn, bo
 bool IsReservedWord(const QString& AName);
 const QStringList& ReservedWords();
 
+// The history triggers of AObj when it keeps history: dropped before its columns change (the
+// engine refuses to drop a column a trigger reads) and made again over the columns after, in
+// the caller's bracket.
+void DropHistoryOf(const TObj* AObj);
+void CreateHistoryOf(const TObj* AObj);
+
 // Something holding prepared statements or open cursors on tables (a grid, a record editor):
 // asked to let them go before a change of the structure of one of ATables. It prepares them
 // again when it next needs them.

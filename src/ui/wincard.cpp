@@ -18,6 +18,7 @@
 #include "ui/winbtns.h"
 #include "ui/winctrltree.h"
 #include "ui/windet.h"
+#include "ui/winhist.h"
 
 namespace {
 
@@ -171,6 +172,18 @@ int TWinCard::RecId() const {
 
 void TWinCard::SetRecId(int AId) {
   WinAtr->SetRecId(AId);
+  // A record of an object that keeps its history offers it.
+  TObj* obj = Card->Obj();
+  if (!Parent && obj && obj->Hist() && WinBotBtns) {
+    bool present = false;
+    for (int i = 0; i < WinBotBtns->Count(); ++i)
+      present = present || WinBotBtns->Items(i)->text() == QStringLiteral("История");
+    if (!present)
+      WinBotBtns->AddButton(
+          QStringLiteral("История"),
+          [this, obj] { TWinHist::ShowRecord(this, *obj, WinAtr->Atr->RecId()); }, 0, baLeft,
+          btNone);
+  }
   if (WinDetBook) {
     WinDetBook->SetParentId(AId);
     WinDetBook->Open();

@@ -43,12 +43,13 @@ class Catalogue : public DbTest {
     return VarAsInt(Scalar(ASql, AParams));
   }
 
-  // The user tables of the database (views excluded).
+  // The user tables of the database (views excluded), but the history, which nobody edits
+  // and so is deliberately no object.
   QStringList Tables() {
     QStringList result;
     for (const Row& r : Rows("select trim(RDB$RELATION_NAME) from RDB$RELATIONS "
                              "where RDB$SYSTEM_FLAG = 0 and RDB$VIEW_BLR is null "
-                             "order by RDB$RELATION_NAME"))
+                             "and RDB$RELATION_NAME <> 'HIST' order by RDB$RELATION_NAME"))
       result << r[0].toString();
     return result;
   }
@@ -111,7 +112,8 @@ class CatalogueSchema : public Catalogue {
               "from RDB$RELATION_FIELDS RF "
               "join RDB$FIELDS F on F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
               "join RDB$RELATIONS R on R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
-              "where R.RDB$SYSTEM_FLAG = 0 and R.RDB$VIEW_BLR is null"))
+              "where R.RDB$SYSTEM_FLAG = 0 and R.RDB$VIEW_BLR is null "
+              "and R.RDB$RELATION_NAME <> 'HIST'"))
       Schema.Columns[r[0].toString()][r[1].toString()] = {r[2].toString(), VarAsInt(r[3]),
                                                           VarAsInt(r[4]), VarAsInt(r[5]) == 1,
                                                           VarAsInt(r[6]) == 1};
@@ -123,7 +125,8 @@ class CatalogueSchema : public Catalogue {
               "from RDB$RELATION_CONSTRAINTS C "
               "join RDB$INDEX_SEGMENTS S on S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
               "join RDB$RELATIONS R on R.RDB$RELATION_NAME = C.RDB$RELATION_NAME "
-              "where R.RDB$SYSTEM_FLAG = 0 and C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'")) {
+              "where R.RDB$SYSTEM_FLAG = 0 and C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
+              "and R.RDB$RELATION_NAME <> 'HIST'")) {
       EXPECT_EQ(VarAsInt(r[3]), 1) << "composite key of " << str(r[0].toString());
       Schema.Keys[r[0].toString()] = r[1].toString();
       Schema.KeyConstraints[r[0].toString()] = r[2].toString();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "db/uihooks.h"
 #include "layouts/card.h"
@@ -12,16 +13,30 @@
 #include "meta/templ.h"
 #include "records/atrspecial.h"
 #include "records/fldconfig.h"
+#include "records/objconfig.h"
 #include "support/demodb.h"
 #include "support/expect.h"
 
 namespace {
 
-class FldConfig : public DemoDbTest {
+// Run as the demo has it, and again with every data object keeping its history, whose
+// triggers read the columns the fields change.
+class FldConfig : public DemoDbTest, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
     DemoDbTest::SetUp();
     LoginAs("zuvard");
+    if (!GetParam()) return;
+    std::vector<TObj*> objects;
+    for (const auto& obj : *DB->ObjList)
+      if (!obj->Meta() && !obj->Hist()) objects.push_back(obj.get());
+    for (TObj* obj : objects) {
+      auto atr = Editor<TAtrObj>("OBJ");
+      atr->SetRecId(obj->Id());
+      atr->GetByField("OBJ_HIST")->SetValue(true);
+      PostObj(*atr);
+      ASSERT_TRUE(obj->Hist()) << obj->Table().toStdString();
+    }
   }
 
   static int Column(const QString& ATable, const QString& AField) {
@@ -119,7 +134,7 @@ class FldConfig : public DemoDbTest {
 
 // The three checks and the typed column name refuse before anything is written; what passes
 // gets its row, its column on the type's domain, and its place in the loaded catalogue.
-TEST_F(FldConfig, NewFieldsAreCheckedFirstThenGetTheirColumns) {
+TEST_P(FldConfig, NewFieldsAreCheckedFirstThenGetTheirColumns) {
   DevModeScope scope(true);
   struct Case {
     const char* What;
@@ -193,7 +208,7 @@ TEST_F(FldConfig, NewFieldsAreCheckedFirstThenGetTheirColumns) {
 // A stored reference gets its column, link row and foreign key; a virtual one only its column.
 // Deleting them takes away what they got, in the schema and in memory; a virtual field without
 // a column of its own (as the catalogue's) deletes without touching the table.
-TEST_F(FldConfig, ReferencesStoredAndVirtualAreCreatedAndDeleted) {
+TEST_P(FldConfig, ReferencesStoredAndVirtualAreCreatedAndDeleted) {
   DevModeScope scope(true);
   TObj* client = Obj("CLIENT");
   TObj* prod = Obj("PROD");
@@ -248,7 +263,7 @@ TEST_F(FldConfig, ReferencesStoredAndVirtualAreCreatedAndDeleted) {
   EXPECT_EQ(Int("select count(*) from FLD where FLD_FIELD = 'CLIENT_MEMO_V'"), 0);
 }
 
-TEST_F(FldConfig, TheSumsOfANewAggregateFieldAreFilledByThisText) {
+TEST_P(FldConfig, TheSumsOfANewAggregateFieldAreFilledByThisText) {
   EXPECT_EQ(
       RefreshAgrFldText("CLIENT", "CLIENT_TOTAL", "DEAL_SUM", "DEAL", "CLIENT_ID", "CLIENT_ID"),
       "update CLIENT T1\n"
@@ -266,7 +281,7 @@ TEST_F(FldConfig, TheSumsOfANewAggregateFieldAreFilledByThisText) {
 // A summing field over the clients' deals starts with each client's total, follows the deals
 // from then on, and goes with its triggers. When the first fill fails the structure stays
 // and the message says the sums were not filled.
-TEST_F(FldConfig, ASummingFieldStartsWithTheSumsAndGoesWithItsTriggers) {
+TEST_P(FldConfig, ASummingFieldStartsWithTheSumsAndGoesWithItsTriggers) {
   DevModeScope scope(true);
   TObj* client = Obj("CLIENT");
   TObj* deal = Obj("DEAL");
@@ -330,7 +345,7 @@ TEST_F(FldConfig, ASummingFieldStartsWithTheSumsAndGoesWithItsTriggers) {
 // An existing field keeps what its column is: name, type, target and sums are refused, a
 // text only grows, and its column grows with it in the same bracket; a new delete rule of a
 // reference re-creates its foreign key. The engine's own tables tell what the column is.
-TEST_F(FldConfig, AnExistingFieldChangesOnlyWhatItsColumnFollows) {
+TEST_P(FldConfig, AnExistingFieldChangesOnlyWhatItsColumnFollows) {
   TObj* client = Obj("CLIENT");
   TFld* city = client->GetFldByField("CLIENT_CITY");
   ASSERT_EQ(Length("CLIENT", "CLIENT_CITY"), 50);
@@ -458,7 +473,7 @@ TEST_F(FldConfig, AnExistingFieldChangesOnlyWhatItsColumnFollows) {
 // A field that formulas, templates, cards and layouts use goes with the rows that name it
 // (the catalogue's cascades); the loaded catalogue forgets it at once, and the catalogue, its
 // cards and layouts load afterwards.
-TEST_F(FldConfig, AFieldInUseIsDeletedAndTheCatalogueStillLoads) {
+TEST_P(FldConfig, AFieldInUseIsDeletedAndTheCatalogueStillLoads) {
   DevModeScope scope(true);
   TObj* deal = Obj("DEAL");
   TObj* line = Obj("DEALPROD");
@@ -534,7 +549,7 @@ TEST_F(FldConfig, AFieldInUseIsDeletedAndTheCatalogueStillLoads) {
 // the foreign key. Saved again, only a real change of its flags and rule touches the schema:
 // the delete trigger is made or dropped when the flag changed, the foreign key re-created
 // when the rule changed. Deleted, the column and the field row go, in both objects.
-TEST_F(FldConfig, ALinkIsMadeChangedAndDeletedWithItsSchema) {
+TEST_P(FldConfig, ALinkIsMadeChangedAndDeletedWithItsSchema) {
   DevModeScope scope(true);
   TObj* prod = Obj("PROD");
   TObj* client = Obj("CLIENT");
@@ -641,7 +656,7 @@ TEST_F(FldConfig, ALinkIsMadeChangedAndDeletedWithItsSchema) {
 // reference. Its rows are stored, it computes on a new line, and it loads again as saved.
 // A formula that would read itself round through other formulas is refused with the words
 // the catalogue load uses for such a cycle.
-TEST_F(FldConfig, FormulasAreStoredAndACycleIsRefused) {
+TEST_P(FldConfig, FormulasAreStoredAndACycleIsRefused) {
   DevModeScope scope(true);
   TObj* line = Obj("DEALPROD");
   TFld* qty = line->GetFldByField("DEALPROD_SHIP");
@@ -722,7 +737,7 @@ TEST_F(FldConfig, FormulasAreStoredAndACycleIsRefused) {
 }
 
 // The grids keep system fields and links outside developer mode, before they ask.
-TEST_F(FldConfig, SystemFieldsAndLinksAreDeletedOnlyInDeveloperMode) {
+TEST_P(FldConfig, SystemFieldsAndLinksAreDeletedOnlyInDeveloperMode) {
   TFld* key = Obj("CLIENT")->PKFld;
   TFld* name = Obj("CLIENT")->GetFldByField("CLIENT_NAME");
   TObjLink* lines = Obj("DEAL")->ChildList.GetByFld(Obj("DEALPROD")->GetFldByField("DEAL_ID"));
@@ -747,7 +762,7 @@ TEST_F(FldConfig, SystemFieldsAndLinksAreDeletedOnlyInDeveloperMode) {
 
 // A save that fails halfway, after the row and the column were made, takes all of it back;
 // the loaded catalogue is untouched and the same save goes through once the cause is gone.
-TEST_F(FldConfig, AFailedSaveLeavesNothingBehind) {
+TEST_P(FldConfig, AFailedSaveLeavesNothingBehind) {
   DevModeScope scope(true);
   TObj* client = Obj("CLIENT");
   TObj* prod = Obj("PROD");
@@ -773,5 +788,10 @@ TEST_F(FldConfig, AFailedSaveLeavesNothingBehind) {
   EXPECT_EQ(Constraint("FK_CLIENT_FAV_PROD"), 1);
   EXPECT_EQ(client->GetFldByField("FAV_PROD")->FKObj(), prod);
 }
+
+INSTANTIATE_TEST_SUITE_P(History, FldConfig, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& AInfo) {
+                           return AInfo.param ? "EveryObjectKeepsHistory" : "AsTheDemo";
+                         });
 
 }  // namespace

@@ -71,10 +71,30 @@ create table OBJ (
   OBJ_SYS BOOL default 0 not null,
   OBJ_TEMPL varchar(250) character set UTF8 collate UNICODE_CI,
   OBJ_HASTREE BOOL default 0 not null,
-  OBJ_TREE BOOL default 0 not null
+  OBJ_TREE BOOL default 0 not null,
+  OBJ_HIST BOOL default 0 not null
 );
 alter table OBJ add constraint PK_OBJ_ID primary key (OBJ_ID);
 create sequence OBJ_ID;
+
+-- The history of records, written only by the triggers of objects that keep it. Not an object
+-- of the catalogue: nobody edits it. The object's key and table stay without a foreign key, so
+-- the history outlives the object.
+create table HIST (
+  HIST_ID PK not null,
+  OBJ_ID integer not null,
+  HIST_TABLE varchar(31) character set UTF8 not null,
+  HIST_REC integer not null,
+  HIST_KIND smallint not null,
+  HIST_TIME timestamp not null,
+  USR_ID integer,
+  HIST_FIELD varchar(31) character set UTF8,
+  HIST_OLD blob sub_type text character set UTF8,
+  HIST_NEW blob sub_type text character set UTF8
+);
+alter table HIST add constraint PK_HIST_ID primary key (HIST_ID);
+create sequence HIST_ID;
+create index HIST_OBJ_REC on HIST (OBJ_ID, HIST_REC);
 
 create table FLD (
   FLD_ID PK not null,

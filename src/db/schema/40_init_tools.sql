@@ -807,7 +807,8 @@ as
   declare n integer;
 begin
   for select trim(RDB$RELATION_NAME) from RDB$RELATIONS
-      where RDB$SYSTEM_FLAG = 0 and RDB$VIEW_BLR is null into : tbl do
+      where RDB$SYSTEM_FLAG = 0 and RDB$VIEW_BLR is null and RDB$RELATION_NAME <> 'HIST'
+      into : tbl do
     if (not exists (select * from OBJ where OBJ_TABLE = : tbl)) then
       exception INIT_ERROR 'Таблица ' || tbl || ' не описана в каталоге.';
   for select O.OBJ_TABLE, trim(RF.RDB$FIELD_NAME) from OBJ O

@@ -15,6 +15,7 @@ execute procedure INIT_CAPT('OBJ', 'OBJ_SYS', 'Системный');
 execute procedure INIT_CAPT('OBJ', 'OBJ_TEMPL', 'Шаблон значения', 'ObjTempl');
 execute procedure INIT_CAPT('OBJ', 'OBJ_HASTREE', 'Есть иерархия');
 execute procedure INIT_CAPT('OBJ', 'OBJ_TREE', 'Иерархия');
+execute procedure INIT_CAPT('OBJ', 'OBJ_HIST', 'Вести историю изменений');
 
 execute procedure INIT_OBJ('FLD', 'Поле', 'Поля');
 execute procedure INIT_CAPT('FLD', 'FLD_ID', 'Код');

@@ -36,6 +36,7 @@ begin
   execute procedure INIT_CTRL(: c, null, 'OBJ_REF') returning_values : x;
   execute procedure INIT_CTRL(: c, null, 'OBJ_HASTREE') returning_values : x;
   execute procedure INIT_CTRL(: c, null, 'OBJ_TREE') returning_values : x;
+  execute procedure INIT_CTRL(: c, null, 'OBJ_HIST') returning_values : x;
   execute procedure INIT_CTRL(: c, null, 'OBJ_META') returning_values : x;
   execute procedure INIT_CTRL(: c, null, 'OBJ_SYS') returning_values : x;
 

@@ -193,3 +193,6 @@ begin
 end^
 
 set term ; ^
+
+-- Deals, their lines and payments keep their history (the triggers are made with the database).
+update OBJ set OBJ_HIST = 1 where OBJ_META = 0 and OBJ_TABLE in ('DEAL', 'DEALPROD', 'DEALPAYM');
